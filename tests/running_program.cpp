@@ -1,0 +1,71 @@
+// A test fixture: a private X server, and the program started on it with its window found.
+#include "running_program.h"
+
+#include <filesystem>
+
+namespace plovantric {
+
+void RunningProgram::SetUp()
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    artifacts = std::string(PLOVANTRIC_ARTIFACT_DIR) + "/" + name;
+    std::filesystem::remove_all(artifacts);
+    std::filesystem::create_directories(artifacts);
+    server = std::make_unique<XServer>(artifacts + "/xvfb.log");
+}
+
+void RunningProgram::TearDown()
+{
+    program.reset();
+    server.reset();
+}
+
+void RunningProgram::start(const std::vector<std::string>& arguments, bool withDisplay)
+{
+    program = std::make_unique<ProgramProcess>(programCommandFromEnvironment(PLOVANTRIC_PROGRAM_PATH), arguments,
+                                               withDisplay ? server->displayName() : std::string(), artifacts);
+}
+
+void RunningProgram::startAndFindWindow(const std::vector<std::string>& arguments)
+{
+    start(arguments);
+    const auto found = waitForWindow(display(), "plovantricGlut", windowTimeout);
+    ASSERT_TRUE(found) << "no window titled \"plovantricGlut\" appeared; the program's error output: "
+                       << program->standardError();
+    window = *found;
+}
+
+::testing::AssertionResult RunningProgram::showsScene(int width, int height)
+{
+    const Picture expected = expectedScene(width, height);
+    const auto observed = captureWhenShowing(display(), window, expected, pictureTimeout);
+    if (!observed) {
+        return ::testing::AssertionFailure() << "the window could not be captured";
+    }
+    const ProbeResult probe = probePicture(*observed, expected);
+    if (probe.ok) {
+        return ::testing::AssertionSuccess();
+    }
+    const std::string prefix = artifacts + "/" + std::to_string(width) + "x" + std::to_string(height);
+    writePng(*observed, prefix + "-observed.png");
+    writePng(expected, prefix + "-expected.png");
+    return ::testing::AssertionFailure() << probe.report << "; capture left in " << prefix << "-observed.png";
+}
+
+::testing::AssertionResult RunningProgram::printedNothing() const
+{
+    const std::string out = program->standardOutput();
+    const std::string err = program->standardError();
+    if (out.empty() && err.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "standard output: \"" << out << "\", standard error: \"" << err << "\"";
+}
+
+} // namespace plovantric

@@ -1,0 +1,93 @@
+// A private virtual X server (Xvfb) on a display number that it picks itself.
+#include "x_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace plovantric {
+namespace {
+
+constexpr int startTimeoutMs = 20000;
+
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+void stopServer(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
+XServer::XServer(const std::string& logPath)
+{
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe: cannot create the pipe for Xvfb's display number");
+    }
+    pid_ = fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("fork: cannot start Xvfb");
+    }
+    if (pid_ == 0) {
+        // -displayfd makes Xvfb choose a free display and write its number
+        // to the pipe once it accepts connections.
+        fcntl(ready[1], F_SETFD, 0);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+        }
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+
+    std::string number;
+    pollfd waiting{ready[0], POLLIN, 0};
+    while (number.empty() || number.back() != '\n') {
+        if (poll(&waiting, 1, startTimeoutMs) <= 0) {
+            break;
+        }
+        char chunk[16];
+        const ssize_t got = read(ready[0], chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        number.append(chunk, static_cast<size_t>(got));
+    }
+    close(ready[0]);
+    if (number.empty() || number.back() != '\n') {
+        stopServer(pid_);
+        throw std::runtime_error("Xvfb did not start; see " + logPath);
+    }
+    number.pop_back();
+    displayName_ = ":" + number;
+
+    display_ = XOpenDisplay(displayName_.c_str());
+    if (display_ == nullptr) {
+        stopServer(pid_);
+        throw std::runtime_error("cannot connect to Xvfb on " + displayName_);
+    }
+    XSetErrorHandler(ignoreXError);
+}
+
+XServer::~XServer()
+{
+    XCloseDisplay(display_);
+    stopServer(pid_);
+}
+
+} // namespace plovantric
