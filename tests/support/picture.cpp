@@ -40,8 +40,10 @@ GridPoint toWindowGrid(Point scene, int width, int height)
 }
 
 // Whether a pixel centre lies inside a counter-clockwise polygon. A centre
-// exactly on an edge counts when the edge is a top or a left one as seen on
-// the screen, so that two shapes sharing an edge never both paint a pixel.
+// exactly on an edge counts when the edge is a left or a bottom one, rows
+// counted from the bottom: Mesa's top-left rule, applied to the window's
+// rows in GL's order. Such a rule keeps two shapes that share an edge from
+// both painting a pixel.
 bool covers(const std::vector<GridPoint>& corners, GridPoint centre)
 {
     for (std::size_t i = 0; i < corners.size(); ++i) {
@@ -51,8 +53,8 @@ bool covers(const std::vector<GridPoint>& corners, GridPoint centre)
         const std::int64_t dy = to.y - from.y;
         const std::int64_t side = dx * (centre.y - from.y) - dy * (centre.x - from.x);
         const bool leftEdge = dy < 0;
-        const bool topEdge = dy == 0 && dx < 0;
-        if (side < 0 || (side == 0 && !leftEdge && !topEdge)) {
+        const bool bottomEdge = dy == 0 && dx > 0;
+        if (side < 0 || (side == 0 && !leftEdge && !bottomEdge)) {
             return false;
         }
     }
