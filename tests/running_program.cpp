@@ -1,9 +1,30 @@
 // A test fixture: a private X server, and the program started on it with its window found.
 #include "running_program.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace plovantric {
+namespace {
+
+std::chrono::milliseconds scaled(std::chrono::seconds timeout)
+{
+    const char* scale = std::getenv("PLOVANTRIC_TIMEOUT_SCALE");
+    const long factor = scale != nullptr ? std::strtol(scale, nullptr, 10) : 1;
+    return timeout * (factor > 1 ? factor : 1);
+}
+
+} // namespace
+
+std::chrono::milliseconds windowTimeout()
+{
+    return scaled(std::chrono::seconds(30));
+}
+
+std::chrono::milliseconds responseTimeout()
+{
+    return scaled(std::chrono::seconds(10));
+}
 
 void RunningProgram::SetUp()
 {
@@ -35,7 +56,7 @@ void RunningProgram::start(const std::vector<std::string>& arguments, bool withD
 void RunningProgram::startAndFindWindow(const std::vector<std::string>& arguments)
 {
     start(arguments);
-    const auto found = waitForWindow(display(), "plovantricGlut", windowTimeout);
+    const auto found = waitForWindow(display(), "plovantricGlut", windowTimeout());
     ASSERT_TRUE(found) << "no window titled \"plovantricGlut\" appeared; the program's error output: "
                        << program->standardError();
     window = *found;
@@ -44,7 +65,7 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
 ::testing::AssertionResult RunningProgram::showsScene(int width, int height)
 {
     const Picture expected = expectedScene(width, height);
-    const auto observed = captureWhenShowing(display(), window, expected, pictureTimeout);
+    const auto observed = captureWhenShowing(display(), window, expected, responseTimeout());
     if (!observed) {
         return ::testing::AssertionFailure() << "the window could not be captured";
     }

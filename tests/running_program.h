@@ -16,9 +16,11 @@
 
 namespace plovantric {
 
-// Bounds on every wait, generous enough for a loaded machine or a checker.
-constexpr auto windowTimeout = std::chrono::seconds(30);
-constexpr auto pictureTimeout = std::chrono::seconds(10);
+// Bounds on every wait: for the window to appear, and for the program to
+// answer a request (paint, resize, end). Generous for a loaded machine, and
+// multiplied by PLOVANTRIC_TIMEOUT_SCALE for slow runs such as under valgrind.
+std::chrono::milliseconds windowTimeout();
+std::chrono::milliseconds responseTimeout();
 
 class RunningProgram : public ::testing::Test {
 protected:
@@ -31,7 +33,7 @@ protected:
     // Starts it and waits for its window; fails the test if none appears.
     void startAndFindWindow(const std::vector<std::string>& arguments = {});
 
-    // The window shows the scene at the given size, within pictureTimeout.
+    // The window shows the scene at the given size, within responseTimeout().
     // On failure the capture and the expected picture are left in the
     // test's artifact folder.
     ::testing::AssertionResult showsScene(int width, int height);

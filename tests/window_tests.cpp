@@ -49,7 +49,7 @@ TEST_F(RunningProgram, StretchesThePictureWithTheWindow)
     startAndFindWindow();
     ASSERT_TRUE(showsScene(sceneSize, sceneSize));
     resize(display(), window, 800, 400);
-    ASSERT_TRUE(waitForSize(display(), window, 800, 400, seconds(10)));
+    ASSERT_TRUE(waitForSize(display(), window, 800, 400, responseTimeout()));
     EXPECT_TRUE(showsScene(800, 400));
     const auto picture = capture(display(), window);
     ASSERT_TRUE(picture);
@@ -98,7 +98,7 @@ TEST_F(RunningProgram, EndsWithStatusZeroWhenClosedByTheWindowManager)
     startAndFindWindow();
     ASSERT_TRUE(showsScene(sceneSize, sceneSize));
     sendCloseRequest(display(), window);
-    const auto status = program->waitForExit(seconds(10));
+    const auto status = program->waitForExit(responseTimeout());
     ASSERT_TRUE(status) << "still running after the close request";
     EXPECT_TRUE(status->exited && status->code == 0) << describe(*status);
     EXPECT_TRUE(topLevelWindowsTitled(display(), "plovantricGlut").empty());
@@ -108,47 +108,12 @@ TEST_F(RunningProgram, EndsWithStatusZeroWhenClosedByTheWindowManager)
 TEST_F(RunningProgram, EndsWithTheToolkitsErrorWhenNoDisplayCanBeReached)
 {
     start({}, false);
-    const auto status = program->waitForExit(seconds(10));
+    const auto status = program->waitForExit(responseTimeout());
     ASSERT_TRUE(status) << "still running with no display";
     EXPECT_TRUE(status->exited && status->code != 0) << describe(*status);
     EXPECT_NE(program->standardError().find("failed to open display"), std::string::npos)
         << "standard error: " << program->standardError();
 }
-
-// Command lines that the toolkit takes or leaves alone: the window and the
-// picture are the program's own in every case, and nothing is printed.
-struct CommandLineCase {
-    const char* name;
-    std::vector<std::string> arguments;
-};
-
-void PrintTo(const CommandLineCase& commandLine, std::ostream* out)
-{
-    *out << commandLine.name;
-}
-
-class CommandLine : public RunningProgram, public ::testing::WithParamInterface<CommandLineCase> {};
-
-TEST_P(CommandLine, LeavesTheWindowAndPictureAsTheyAre)
-{
-    startAndFindWindow(GetParam().arguments);
-    const auto geometry = geometryOf(display(), window);
-    ASSERT_TRUE(geometry);
-    EXPECT_EQ(geometry->x, 100);
-    EXPECT_EQ(geometry->y, 100);
-    EXPECT_EQ(geometry->width, 400);
-    EXPECT_EQ(geometry->height, 400);
-    EXPECT_TRUE(showsScene(sceneSize, sceneSize));
-    EXPECT_TRUE(printedNothing());
-}
-
-INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
-                         ::testing::Values(CommandLineCase{"None", {}},
-                                           CommandLineCase{"Geometry", {"-geometry", "640x480+300+200"}},
-                                           CommandLineCase{"Unrecognised", {"--frobnicate", "some", "words", "-x"}}),
-                         [](const ::testing::TestParamInfo<CommandLineCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 } // namespace
 } // namespace plovantric

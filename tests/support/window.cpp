@@ -4,6 +4,8 @@
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
 #include <memory>
 #include <thread>
 
@@ -48,6 +50,27 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask)
     const int shift = lowestBit(mask);
     const unsigned long maximum = mask >> shift;
     return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / (maximum == 0 ? 1 : maximum));
+}
+
+// Sleeps on the connection until done() sees what it waits for among the
+// events that have arrived, or timeout passes. No polling interval, so an
+// event is seen as soon as it arrives: the benchmark times frames with this.
+template <typename Done>
+bool waitOnConnection(Display* display, std::chrono::milliseconds timeout, Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    XEventsQueued(display, QueuedAfterReading);
+    while (!done()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()) + 1);
+        XEventsQueued(display, QueuedAfterReading);
+    }
+    return true;
 }
 
 } // namespace
@@ -239,6 +262,11 @@ DamageWatch::~DamageWatch()
 int DamageWatch::takeReports()
 {
     XSync(display_, False);
+    return takeQueuedReports();
+}
+
+int DamageWatch::takeQueuedReports()
+{
     int reports = 0;
     XEvent event;
     const int damageNotify = eventBase_ + XDamageNotify;
@@ -253,11 +281,36 @@ int DamageWatch::takeReports()
 int DamageWatch::waitForReports(std::chrono::milliseconds timeout)
 {
     int reports = 0;
-    retryUntil(timeout, [&] {
-        reports += takeReports();
+    waitOnConnection(display_, timeout, [&] {
+        reports += takeQueuedReports();
         return reports > 0;
     });
     return reports;
+}
+
+NewWindowWatch::NewWindowWatch(Display* display) : display_(display)
+{
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+}
+
+NewWindowWatch::~NewWindowWatch()
+{
+    XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
+    XSync(display_, False);
+}
+
+std::optional<Window> NewWindowWatch::waitForNext(std::chrono::milliseconds timeout)
+{
+    std::optional<Window> created;
+    waitOnConnection(display_, timeout, [&] {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display_, DefaultRootWindow(display_), CreateNotify, &event)) {
+            created = event.xcreatewindow.window;
+        }
+        return created.has_value();
+    });
+    return created;
 }
 
 } // namespace plovantric

@@ -80,9 +80,27 @@ public:
     int waitForReports(std::chrono::milliseconds timeout);
 
 private:
+    // Takes the reports that have reached this client, without a round trip.
+    int takeQueuedReports();
+
     Display* display_;
     Damage damage_;
     int eventBase_ = 0;
+};
+
+// Tells of the top-level windows created after it was made.
+class NewWindowWatch {
+public:
+    explicit NewWindowWatch(Display* display);
+    ~NewWindowWatch();
+    NewWindowWatch(const NewWindowWatch&) = delete;
+    NewWindowWatch& operator=(const NewWindowWatch&) = delete;
+
+    // Waits at most timeout for the next one to be created.
+    std::optional<Window> waitForNext(std::chrono::milliseconds timeout);
+
+private:
+    Display* display_;
 };
 
 } // namespace plovantric
