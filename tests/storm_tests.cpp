@@ -1,0 +1,83 @@
+// The program under a storm of resizes and repaint requests, and through a whole session for the memory checkers.
+#include "running_program.h"
+
+#include <thread>
+#include <utility>
+
+namespace plovantric {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Waits until the program has drawn nothing for a while: it has caught up.
+void waitUntilQuiet(DamageWatch& damage)
+{
+    for (int spell = 0; spell < 100; ++spell) {
+        if (damage.waitForReports(milliseconds(300)) == 0) {
+            return;
+        }
+    }
+}
+
+TEST_F(RunningProgram, SurvivesAStormOfResizesAndRepaintRequests)
+{
+    startAndFindWindow();
+    ASSERT_TRUE(showsScene(400, 400));
+    DamageWatch damage(display(), window);
+
+    // Varied sizes from 1 x 1 up to what the screen holds at (100, 100),
+    // from a fixed sequence so that a failure can be repeated.
+    unsigned seed = 12345;
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245U + 12345U;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(below));
+    };
+    for (int i = 0; i < 299; ++i) {
+        resize(display(), window, 1 + next(1000), 1 + next(800));
+    }
+    // The last size is odd both ways, so that pixel centres fall exactly on
+    // shape edges and the picture's tie rule is put to the test.
+    const std::pair<int, int> last{555, 333};
+    resize(display(), window, last.first, last.second);
+    ASSERT_TRUE(waitForSize(display(), window, last.first, last.second, responseTimeout()));
+    waitUntilQuiet(damage);
+    ASSERT_TRUE(program->running());
+
+    const long residentBefore = program->residentKiB();
+    for (int i = 0; i < 600; ++i) {
+        requestRepaint(display(), window);
+    }
+    XSync(display(), False);
+    EXPECT_GT(damage.waitForReports(responseTimeout()), 0) << "no repaint after the burst";
+    waitUntilQuiet(damage);
+    const long residentAfter = program->residentKiB();
+
+    ASSERT_TRUE(program->running());
+    EXPECT_LE(residentAfter - residentBefore, 2048)
+        << "resident memory grew from " << residentBefore << " KiB to " << residentAfter << " KiB across the repaints";
+    EXPECT_TRUE(showsScene(last.first, last.second));
+    EXPECT_TRUE(printedNothing());
+}
+
+// A whole session in a few steps, short enough to run under a memory checker.
+TEST_F(RunningProgram, RepaintsResizesAndEndsCleanlyWhenClosed)
+{
+    startAndFindWindow();
+    ASSERT_TRUE(showsScene(400, 400));
+    DamageWatch damage(display(), window);
+    for (int i = 0; i < 10; ++i) {
+        requestRepaint(display(), window);
+        EXPECT_GT(damage.waitForReports(responseTimeout()), 0) << "no repaint for request " << i;
+    }
+    resize(display(), window, 800, 400);
+    ASSERT_TRUE(waitForSize(display(), window, 800, 400, responseTimeout()));
+    EXPECT_TRUE(showsScene(800, 400));
+    sendCloseRequest(display(), window);
+    const auto status = program->waitForExit(responseTimeout());
+    ASSERT_TRUE(status) << "still running after the close request";
+    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status);
+    EXPECT_TRUE(printedNothing());
+}
+
+} // namespace
+} // namespace plovantric
