@@ -2,7 +2,7 @@
 # Sourced by the other scripts; "build" and "test" name the sets below.
 
 build_packages=(cmake g++ make pkg-config freeglut3-dev)
-test_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev libgtest-dev)
+test_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev libgtest-dev valgrind)
 
 ensure_packages() {
   local wanted=() missing=() set package
