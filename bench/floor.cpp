@@ -1,0 +1,29 @@
+// The benchmark's floor: the program's window with the same settings, painted by clearing and flushing alone.
+#ifdef __APPLE__
+#include <GLUT/glut.h>
+#else
+#include <GL/glut.h>
+#endif
+
+namespace {
+
+void clearOnly()
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitDisplayMode(0);
+    glutInitWindowSize(400, 400);
+    glutInitWindowPosition(100, 100);
+    glutCreateWindow("plovantricGlut");
+    glClearColor(0.0, 0.0, 0.0, 0.0);
+    glutDisplayFunc(clearOnly);
+    glutMainLoop();
+    return 0;
+}
