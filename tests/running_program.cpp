@@ -3,9 +3,24 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 namespace plovantric {
 namespace {
+
+// On Windows the toolkit takes DISPLAY for the name of a display device.
+// Under Wine, which needs DISPLAY to reach the X server, that fails and the
+// toolkit warns once at start-up; this is that warning, whole, with the
+// line ends that a Windows program writes.
+const std::regex windowsDisplayWarning(
+    "^freeglut \\([^\r\n]*\\): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r?\n"
+    "This is quite likely caused by a bad '-display' parameter\r?\n");
+
+bool testingAWindowsBuild()
+{
+    const char* target = std::getenv("PLOVANTRIC_TARGET");
+    return target != nullptr && std::string(target) == "windows";
+}
 
 std::chrono::milliseconds scaled(std::chrono::seconds timeout)
 {
@@ -82,7 +97,10 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
 ::testing::AssertionResult RunningProgram::printedNothing() const
 {
     const std::string out = program->standardOutput();
-    const std::string err = program->standardError();
+    std::string err = program->standardError();
+    if (testingAWindowsBuild()) {
+        err = std::regex_replace(err, windowsDisplayWarning, "", std::regex_constants::format_first_only);
+    }
     if (out.empty() && err.empty()) {
         return ::testing::AssertionSuccess();
     }

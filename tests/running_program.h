@@ -38,7 +38,9 @@ protected:
     // test's artifact folder.
     ::testing::AssertionResult showsScene(int width, int height);
 
-    // The program wrote nothing to standard output or standard error.
+    // The program wrote nothing to standard output or standard error. For
+    // a Windows build (PLOVANTRIC_TARGET=windows), the toolkit's one known
+    // warning under Wine is let through.
     ::testing::AssertionResult printedNothing() const;
 
     Display* display() const { return server->display(); }

@@ -11,7 +11,7 @@ using std::chrono::seconds;
 
 constexpr int sceneSize = 400;
 
-TEST_F(RunningProgram, OpensOneWindowTitledPlovantricGlutOf400By400At100And100)
+TEST_F(RunningProgram, OpensOneWindowTitledPlovantricGlutOf400By400)
 {
     startAndFindWindow();
     EXPECT_EQ(topLevelWindowsTitled(display(), "plovantricGlut").size(), 1U);
@@ -19,6 +19,15 @@ TEST_F(RunningProgram, OpensOneWindowTitledPlovantricGlutOf400By400At100And100)
     ASSERT_TRUE(geometry);
     EXPECT_EQ(geometry->width, 400);
     EXPECT_EQ(geometry->height, 400);
+    EXPECT_TRUE(printedNothing());
+}
+
+// With no window manager to move it, the window is where the program asked.
+TEST_F(RunningProgram, PlacesTheWindowAt100And100)
+{
+    startAndFindWindow();
+    const auto geometry = geometryOf(display(), window);
+    ASSERT_TRUE(geometry);
     EXPECT_EQ(geometry->x, 100);
     EXPECT_EQ(geometry->y, 100);
 }
