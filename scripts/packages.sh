@@ -1,5 +1,7 @@
 # Installs the Debian or Ubuntu packages that a script needs, when they are missing.
 # Sourced by the other scripts; "build", "test" and "windows" name the sets below.
+# All that these functions and apt print goes to standard error, so that a
+# script's standard output stays its own.
 
 build_packages=(cmake g++ make pkg-config freeglut3-dev)
 test_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev libgtest-dev valgrind)
@@ -34,8 +36,8 @@ ensure_packages() {
 
   as_root "install these packages: ${missing[*]}" || return 1
   echo "Installing ${missing[*]}" >&2
-  "${as_root[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" apt-get update -q >&2
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
 # Sets as_root to the command prefix that runs a command as root (sudo, or
@@ -65,5 +67,5 @@ enable_source_packages() {
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
       "${as_root[@]}" tee /etc/apt/sources.list.d/plovantric-deb-src.list > /dev/null
   fi
-  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" apt-get update -q >&2
 }
