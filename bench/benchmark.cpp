@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ struct Measurements {
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    const auto index = static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
     return values[index];
 }
 
@@ -88,11 +90,7 @@ void printRow(const char* what, double program, double floor, const char* unit)
 
 long total(const std::vector<long>& values)
 {
-    long sum = 0;
-    for (const long value : values) {
-        sum += value;
-    }
-    return sum;
+    return std::accumulate(values.begin(), values.end(), 0L);
 }
 
 } // namespace
@@ -126,7 +124,7 @@ int main(int argc, char** argv)
     }
     std::filesystem::remove_all(logs);
 
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const auto ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("%d launches and %d repaints of each, alternating\n\n", rounds, rounds * repaints);
     std::printf("%-30s %10s %10s %8s\n", "", "program", "floor", "ratio");
     printRow("start to first frame, median", percentile(program.startToFirstFrameMs, 0.5),

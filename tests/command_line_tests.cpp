@@ -6,7 +6,6 @@
 namespace plovantric {
 namespace {
 
-
 enum class Outcome {
     sceneWindow,  // the program's own window and picture, and silence
     toolkitError, // the toolkit's message and a non-zero exit status

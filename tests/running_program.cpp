@@ -1,6 +1,7 @@
 // A test fixture: a private X server, and the program started on it with its window found.
 #include "running_program.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -41,15 +42,20 @@ std::chrono::milliseconds responseTimeout()
     return scaled(std::chrono::seconds(10));
 }
 
+::testing::AssertionResult passes(const ProbeResult& probe)
+{
+    if (probe.ok) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << probe.report;
+}
+
 void RunningProgram::SetUp()
 {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
+    // Parameterised tests have slashes in their names.
+    std::replace(name.begin(), name.end(), '/', '_');
     artifacts = std::string(PLOVANTRIC_ARTIFACT_DIR) + "/" + name;
     std::filesystem::remove_all(artifacts);
     std::filesystem::create_directories(artifacts);

@@ -22,6 +22,9 @@ namespace plovantric {
 std::chrono::milliseconds windowTimeout();
 std::chrono::milliseconds responseTimeout();
 
+// A probe's outcome as GoogleTest reports it: the first wrong pixel on failure.
+::testing::AssertionResult passes(const ProbeResult& probe);
+
 class RunningProgram : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -44,8 +47,6 @@ protected:
     ::testing::AssertionResult printedNothing() const;
 
     Display* display() const { return server->display(); }
-    // Where this test leaves its logs and captures.
-    const std::string& artifactDir() const { return artifacts; }
 
     std::unique_ptr<XServer> server;
     std::unique_ptr<ProgramProcess> program;

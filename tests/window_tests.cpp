@@ -48,8 +48,8 @@ TEST_F(RunningProgram, ShowsTwoWhiteShapesOnBlack)
     const auto picture = capture(display(), window);
     ASSERT_TRUE(picture);
     // The upright rectangle, and the black gap between it and the tilted one.
-    EXPECT_TRUE(probeRegion(*picture, {120, 160, 70, 40}, white).ok);
-    EXPECT_TRUE(probeRegion(*picture, {190, 160, 10, 40}, black).ok);
+    EXPECT_TRUE(passes(probeRegion(*picture, {120, 160, 70, 40}, white)));
+    EXPECT_TRUE(passes(probeRegion(*picture, {190, 160, 10, 40}, black)));
     EXPECT_TRUE(printedNothing());
 }
 
@@ -62,8 +62,7 @@ TEST_F(RunningProgram, StretchesThePictureWithTheWindow)
     EXPECT_TRUE(showsScene(800, 400));
     const auto picture = capture(display(), window);
     ASSERT_TRUE(picture);
-    const ProbeResult widened = probeRegion(*picture, {240, 160, 140, 40}, white);
-    EXPECT_TRUE(widened.ok) << widened.report;
+    EXPECT_TRUE(passes(probeRegion(*picture, {240, 160, 140, 40}, white)));
 }
 
 TEST_F(RunningProgram, RepaintsThePictureWhenUncovered)
@@ -80,9 +79,9 @@ TEST_F(RunningProgram, RepaintsThePictureWhenUncovered)
     }
     const auto uncovered = capture(display(), window);
     ASSERT_TRUE(uncovered);
-    const ProbeResult left = probeRegion(*uncovered, {0, 0, sceneSize, sceneSize}, red);
+    const ProbeResult coverLeft = probeRegion(*uncovered, {0, 0, sceneSize, sceneSize}, red);
     program->resume();
-    ASSERT_TRUE(left.ok) << "the server restored the window by itself, so this proves nothing: " << left.report;
+    ASSERT_TRUE(passes(coverLeft)) << "the server restored the window by itself, so this test proves nothing";
     EXPECT_TRUE(showsScene(sceneSize, sceneSize));
 }
 

@@ -40,10 +40,10 @@ GridPoint toWindowGrid(Point scene, int width, int height)
 }
 
 // Whether a pixel centre lies inside a counter-clockwise polygon. A centre
-// exactly on an edge counts when the edge is a left or a bottom one, rows
-// counted from the bottom: Mesa's top-left rule, applied to the window's
-// rows in GL's order. Such a rule keeps two shapes that share an edge from
-// both painting a pixel.
+// exactly on an edge counts when the edge is a left or a bottom one: Mesa
+// applies the usual top-left rule to the picture as GL stores it, bottom
+// row first. Such a rule keeps two shapes that share an edge from both
+// painting a pixel.
 bool covers(const std::vector<GridPoint>& corners, GridPoint centre)
 {
     for (std::size_t i = 0; i < corners.size(); ++i) {
