@@ -1,26 +1,26 @@
 # Installs the Debian or Ubuntu packages that a script needs, when they are missing.
-# Sourced by the other scripts; "build", "test" and "windows" name the sets below.
-# All that these functions and apt print goes to standard error, so that a
-# script's standard output stays its own.
+# Sourced by the other scripts; "build", "tools", "test", "bench" and "windows"
+# name the sets below. All that these functions and apt print goes to standard
+# error, so that a script's standard output stays its own.
 
 build_packages=(cmake g++ make pkg-config freeglut3-dev)
-test_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev libgtest-dev valgrind)
-windows_packages=(g++-mingw-w64-x86-64 dpkg-dev wine wine64)
+tools_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev)
+test_packages=("${tools_packages[@]}" libgtest-dev valgrind)
+bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)
+windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64)
 
+# Fails when packages were missing and could not be installed.
 ensure_packages() {
   local wanted=() missing=() set package
-  local needs="CMake 3.16 or newer, a C++17 compiler, freeglut and OpenGL with their headers"
+  local needs="CMake 3.21 or newer, a C++17 compiler, freeglut and OpenGL with their headers"
+  local tools_needs="Xvfb, Mesa's software GL, Xlib and its DAMAGE extension and libpng, with headers"
   for set in "$@"; do
     case "$set" in
       build) wanted+=("${build_packages[@]}") ;;
-      test)
-        wanted+=("${test_packages[@]}")
-        needs+=", Xvfb, Mesa's software GL, Xlib and its DAMAGE extension, libpng and GoogleTest, with headers"
-        ;;
-      windows)
-        wanted+=("${windows_packages[@]}")
-        needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine"
-        ;;
+      tools) wanted+=("${tools_packages[@]}") needs+=", $tools_needs" ;;
+      test) wanted+=("${test_packages[@]}") needs+=", $tools_needs, GoogleTest and valgrind" ;;
+      bench) wanted+=("${bench_packages[@]}") needs+=", $tools_needs, GLFW 3 and SDL2 with headers" ;;
+      windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
@@ -36,8 +36,9 @@ ensure_packages() {
 
   as_root "install these packages: ${missing[*]}" || return 1
   echo "Installing ${missing[*]}" >&2
-  "${as_root[@]}" apt-get update -q >&2
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+  "${as_root[@]}" apt-get update -q >&2 &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
 # Sets as_root to the command prefix that runs a command as root (sudo, or
@@ -52,20 +53,33 @@ as_root() {
   as_root=(sudo)
 }
 
-# Makes apt offer source packages from the sources that it already uses,
-# when it does not yet: "Types: deb" gains deb-src in deb822 files, and each
-# "deb" line of the one-line format gets its deb-src twin in a file of ours.
-enable_source_packages() {
-  apt-get source --print-uris freeglut > /dev/null 2>&1 && return 0
-  as_root "enable deb-src entries for your apt sources" || return 1
-  echo "Enabling source packages for the existing apt sources" >&2
-  local file
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$file" ] && "${as_root[@]}" sed -i 's/^Types: deb$/Types: deb deb-src/' "$file"
-  done
-  if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
-      "${as_root[@]}" tee /etc/apt/sources.list.d/plovantric-deb-src.list > /dev/null
+# Runs a command while apt offers the source packages of the sources that it
+# already uses. When it does not yet, two files of ours in sources.list.d add
+# a deb-src twin of each source for the command's time, and are removed
+# again afterwards; apt's own files are left as they are.
+with_source_packages() {
+  if apt-get source --print-uris freeglut > /dev/null 2>&1; then
+    "$@"
+    return
   fi
-  "${as_root[@]}" apt-get update -q >&2
+  as_root "add deb-src entries for your apt sources" || return 1
+  (
+    parts=/etc/apt/sources.list.d
+    list="$parts/plovantric-deb-src.list"
+    sources="$parts/plovantric-deb-src.sources"
+    remove_ours() {
+      "${as_root[@]}" rm -f "$list" "$sources"
+      "${as_root[@]}" apt-get update -q >&2
+    }
+    trap remove_ours EXIT
+    echo "Adding source packages to apt while freeglut's source is fetched" >&2
+    for file in /etc/apt/sources.list "$parts"/*.list; do
+      if [ -f "$file" ] && [ "$file" != "$list" ]; then sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file"; fi
+    done | "${as_root[@]}" tee "$list" > /dev/null
+    for file in "$parts"/*.sources; do
+      if [ -f "$file" ] && [ "$file" != "$sources" ]; then sed 's/^Types:.*/Types: deb-src/' "$file" && echo; fi
+    done | "${as_root[@]}" tee "$sources" > /dev/null
+    "${as_root[@]}" apt-get update -q >&2
+    "$@"
+  )
 }

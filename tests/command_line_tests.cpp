@@ -6,20 +6,19 @@
 namespace plovantric {
 namespace {
 
-enum class Outcome {
-    sceneWindow,  // the program's own window and picture, and silence
-    toolkitError, // the toolkit's message and a non-zero exit status
-};
-
 struct CommandLineCase {
     const char* name;
     std::vector<std::string> arguments;
-    Outcome outcome;
 };
 
 void PrintTo(const CommandLineCase& commandLine, std::ostream* out)
 {
     *out << commandLine.name;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<CommandLineCase>& info)
+{
+    return info.param.name;
 }
 
 std::vector<std::string> manyArguments(int count)
@@ -31,54 +30,58 @@ std::vector<std::string> manyArguments(int count)
     return arguments;
 }
 
-const CommandLineCase commandLines[] = {
-    {"NoArguments", {}, Outcome::sceneWindow},
-    {"UnrecognisedOptions", {"--frobnicate", "some", "words", "-x", "--"}, Outcome::sceneWindow},
-    {"Geometry", {"-geometry", "640x480+300+200"}, Outcome::sceneWindow},
-    {"GeometryWithoutValue", {"-geometry"}, Outcome::toolkitError},
-    {"GeometryMalformed", {"-geometry", "banana"}, Outcome::sceneWindow},
-    {"GeometryPositionOnly", {"-geometry", "+300+200"}, Outcome::sceneWindow},
-    {"GeometryOfZeroSize", {"-geometry", "0x0+0+0"}, Outcome::sceneWindow},
-    {"GeometryAbsurdlyLarge", {"-geometry", "99999999999x99999999999+99999999999-99999999999"}, Outcome::sceneWindow},
-    {"DisplayNamingNoServer", {"-display", ":65535"}, Outcome::toolkitError},
-    {"DisplayWithoutValue", {"-display"}, Outcome::toolkitError},
-    {"HundredKilobyteArgument", {std::string(100 * 1024, 'a')}, Outcome::sceneWindow},
-    {"TenThousandArguments", manyArguments(10000), Outcome::sceneWindow},
-    {"BytesThatAreNotUtf8", {"\xff\xfe", "caf\xe9", "\xc3\x28", "-\x80"}, Outcome::sceneWindow},
+// Command lines that the toolkit takes or leaves, and that change nothing.
+const CommandLineCase harmlessCommandLines[] = {
+    {"NoArguments", {}},
+    {"UnrecognisedOptions", {"--frobnicate", "some", "words", "-x", "--"}},
+    {"Geometry", {"-geometry", "640x480+300+200"}},
+    {"GeometryMalformed", {"-geometry", "banana"}},
+    {"GeometryPositionOnly", {"-geometry", "+300+200"}},
+    {"GeometryOfZeroSize", {"-geometry", "0x0+0+0"}},
+    {"GeometryAbsurdlyLarge", {"-geometry", "99999999999x99999999999+99999999999-99999999999"}},
+    {"HundredKilobyteArgument", {std::string(100 * 1024, 'a')}},
+    {"TenThousandArguments", manyArguments(10000)},
+    {"BytesThatAreNotUtf8", {"\xff\xfe", "caf\xe9", "\xc3\x28", "-\x80"}},
 };
 
-class CommandLine : public RunningProgram, public ::testing::WithParamInterface<CommandLineCase> {};
+// Command lines that the toolkit refuses.
+const CommandLineCase refusedCommandLines[] = {
+    {"GeometryWithoutValue", {"-geometry"}},
+    {"DisplayNamingNoServer", {"-display", ":65535"}},
+    {"DisplayWithoutValue", {"-display"}},
+};
 
-TEST_P(CommandLine, GivesTheProgramsOwnWindowOrTheToolkitsError)
+class HarmlessCommandLine : public RunningProgram, public ::testing::WithParamInterface<CommandLineCase> {};
+class RefusedCommandLine : public RunningProgram, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(HarmlessCommandLine, GivesTheProgramsOwnWindowAndPictureSilently)
 {
-    const CommandLineCase& commandLine = GetParam();
-    if (commandLine.outcome == Outcome::sceneWindow) {
-        startAndFindWindow(commandLine.arguments);
-        const auto geometry = geometryOf(display(), window);
-        ASSERT_TRUE(geometry);
-        EXPECT_EQ(geometry->x, 100);
-        EXPECT_EQ(geometry->y, 100);
-        EXPECT_EQ(geometry->width, 400);
-        EXPECT_EQ(geometry->height, 400);
-        EXPECT_TRUE(showsScene(400, 400));
-        EXPECT_TRUE(program->running());
-        EXPECT_TRUE(printedNothing());
-        return;
-    }
-    start(commandLine.arguments);
+    startAndFindWindow(GetParam().arguments);
+    const auto geometry = geometryOf(display(), window);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->x, 100);
+    EXPECT_EQ(geometry->y, 100);
+    EXPECT_EQ(geometry->width, windowSize);
+    EXPECT_EQ(geometry->height, windowSize);
+    EXPECT_TRUE(showsScene(windowSize, windowSize));
+    EXPECT_TRUE(program->running());
+    EXPECT_TRUE(printedNothing());
+}
+
+TEST_P(RefusedCommandLine, EndsWithTheToolkitsMessageAndAnErrorStatus)
+{
+    start(GetParam().arguments);
     const auto status = program->waitForExit(responseTimeout());
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(status->exited && status->code != 0) << describe(*status);
     EXPECT_EQ(program->standardError().rfind("freeglut (", 0), 0U)
         << "not the toolkit's message: " << program->standardError();
     EXPECT_EQ(program->standardOutput(), "");
-    EXPECT_TRUE(topLevelWindowsTitled(display(), "plovantricGlut").empty());
+    EXPECT_TRUE(topLevelWindowsTitled(display(), windowTitle).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(commandLines),
-                         [](const ::testing::TestParamInfo<CommandLineCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, HarmlessCommandLine, ::testing::ValuesIn(harmlessCommandLines), nameOf);
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLine, ::testing::ValuesIn(refusedCommandLines), nameOf);
 
 } // namespace
 } // namespace plovantric

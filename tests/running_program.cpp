@@ -1,8 +1,7 @@
-// A test fixture: a private X server, and the program started on it with its window found.
+// The tests' fixture: a private X server, and the program started on it with its window found.
 #include "running_program.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -17,29 +16,22 @@ const std::regex windowsDisplayWarning(
     "^freeglut \\([^\r\n]*\\): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r?\n"
     "This is quite likely caused by a bad '-display' parameter\r?\n");
 
-bool testingAWindowsBuild()
-{
-    const char* target = std::getenv("PLOVANTRIC_TARGET");
-    return target != nullptr && std::string(target) == "windows";
-}
-
-std::chrono::milliseconds scaled(std::chrono::seconds timeout)
-{
-    const char* scale = std::getenv("PLOVANTRIC_TIMEOUT_SCALE");
-    const long factor = scale != nullptr ? std::strtol(scale, nullptr, 10) : 1;
-    return timeout * (factor > 1 ? factor : 1);
-}
-
 } // namespace
+
+Settings& settings()
+{
+    static Settings current;
+    return current;
+}
 
 std::chrono::milliseconds windowTimeout()
 {
-    return scaled(std::chrono::seconds(30));
+    return std::chrono::seconds(30) * settings().timeoutScale;
 }
 
 std::chrono::milliseconds responseTimeout()
 {
-    return scaled(std::chrono::seconds(10));
+    return std::chrono::seconds(10) * settings().timeoutScale;
 }
 
 ::testing::AssertionResult passes(const ProbeResult& probe)
@@ -68,24 +60,37 @@ void RunningProgram::TearDown()
     server.reset();
 }
 
-void RunningProgram::start(const std::vector<std::string>& arguments, bool withDisplay)
+void RunningProgram::startOn(const std::string& displayName, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment)
 {
-    program = std::make_unique<ProgramProcess>(programCommandFromEnvironment(PLOVANTRIC_PROGRAM_PATH), arguments,
-                                               withDisplay ? server->displayName() : std::string(), artifacts);
+    ProgramCommand command = settings().command;
+    command.environment.insert(command.environment.end(), environment.begin(), environment.end());
+    program = std::make_unique<ProgramProcess>(command, arguments, displayName, artifacts);
 }
 
-void RunningProgram::startAndFindWindow(const std::vector<std::string>& arguments)
+void RunningProgram::start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
-    start(arguments);
-    const auto found = waitForWindow(display(), "plovantricGlut", windowTimeout());
-    ASSERT_TRUE(found) << "no window titled \"plovantricGlut\" appeared; the program's error output: "
-                       << program->standardError();
+    startOn(server->displayName(), arguments, environment);
+}
+
+void RunningProgram::startWithoutDisplay()
+{
+    startOn("", {}, {});
+}
+
+void RunningProgram::startAndFindWindow(const std::vector<std::string>& arguments,
+                                        const std::vector<std::string>& environment)
+{
+    start(arguments, environment);
+    const auto found = waitForWindow(display(), windowTitle, windowTimeout());
+    ASSERT_TRUE(found) << "no window titled \"" << windowTitle
+                       << "\" appeared; the program's error output: " << program->standardError();
     window = *found;
 }
 
-::testing::AssertionResult RunningProgram::showsScene(int width, int height)
+::testing::AssertionResult RunningProgram::showsScene(int width, int height, TieRule ties)
 {
-    const Picture expected = expectedScene(width, height);
+    const Picture expected = expectedScene(width, height, ties);
     const auto observed = captureWhenShowing(display(), window, expected, responseTimeout());
     if (!observed) {
         return ::testing::AssertionFailure() << "the window could not be captured";
@@ -97,14 +102,37 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     const std::string prefix = artifacts + "/" + std::to_string(width) + "x" + std::to_string(height);
     writePng(*observed, prefix + "-observed.png");
     writePng(expected, prefix + "-expected.png");
-    return ::testing::AssertionFailure() << probe.report << "; capture left in " << prefix << "-observed.png";
+    return ::testing::AssertionFailure() << probe.report << " (ties: " << nameOf(ties) << "); capture left in "
+                                         << prefix << "-observed.png";
+}
+
+::testing::AssertionResult RunningProgram::showsSceneResizedTo(int width, int height)
+{
+    resize(display(), window, width, height);
+    if (!waitForSize(display(), window, width, height, responseTimeout())) {
+        return ::testing::AssertionFailure() << "the window did not take the size " << width << " x " << height;
+    }
+    return showsScene(width, height);
+}
+
+::testing::AssertionResult RunningProgram::endsWithStatusZeroWhenClosed()
+{
+    sendCloseRequest(display(), window);
+    const auto status = program->waitForExit(responseTimeout());
+    if (!status) {
+        return ::testing::AssertionFailure() << "still running after the close request";
+    }
+    if (!status->exited || status->code != 0) {
+        return ::testing::AssertionFailure() << "ended with " << describe(*status);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult RunningProgram::printedNothing() const
 {
     const std::string out = program->standardOutput();
     std::string err = program->standardError();
-    if (testingAWindowsBuild()) {
+    if (settings().windowsBuild) {
         err = std::regex_replace(err, windowsDisplayWarning, "", std::regex_constants::format_first_only);
     }
     if (out.empty() && err.empty()) {

@@ -1,13 +1,13 @@
-// A test fixture: a private X server, and the program started on it with its window found.
+// The tests' fixture: a private X server, and the program started on it with its window found.
 #pragma once
 
 // Before the X headers, whose macros (None, Bool) would break GoogleTest's own names.
 #include <gtest/gtest.h>
 
-#include "picture.h"
-#include "program_process.h"
-#include "window.h"
-#include "x_server.h"
+#include "harness/picture.h"
+#include "harness/program_process.h"
+#include "harness/window.h"
+#include "harness/x_server.h"
 
 #include <chrono>
 #include <memory>
@@ -16,9 +16,20 @@
 
 namespace plovantric {
 
+// What the program shows, as its description gives it.
+constexpr char windowTitle[] = "plovantricGlut";
+constexpr int windowSize = 400;
+
+// How the tests run the program: set from their command line in main.cpp.
+struct Settings {
+    ProgramCommand command;
+    bool windowsBuild = false; // the program is a Windows build, run under Wine
+    int timeoutScale = 1;      // multiplies every wait, for slow runs such as under valgrind
+};
+Settings& settings();
+
 // Bounds on every wait: for the window to appear, and for the program to
-// answer a request (paint, resize, end). Generous for a loaded machine, and
-// multiplied by PLOVANTRIC_TIMEOUT_SCALE for slow runs such as under valgrind.
+// answer a request (paint, resize, end). Generous for a loaded machine.
 std::chrono::milliseconds windowTimeout();
 std::chrono::milliseconds responseTimeout();
 
@@ -30,20 +41,26 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program with these arguments on the fixture's server (or,
-    // with an empty display, on none) without waiting for anything.
-    void start(const std::vector<std::string>& arguments = {}, bool withDisplay = true);
+    // Starts the program with these arguments and environment settings on
+    // the fixture's server, without waiting for anything.
+    void start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {});
+    // Starts it with DISPLAY unset, so that it can reach no X server.
+    void startWithoutDisplay();
     // Starts it and waits for its window; fails the test if none appears.
-    void startAndFindWindow(const std::vector<std::string>& arguments = {});
+    void startAndFindWindow(const std::vector<std::string>& arguments = {},
+                            const std::vector<std::string>& environment = {});
 
-    // The window shows the scene at the given size, within responseTimeout().
-    // On failure the capture and the expected picture are left in the
-    // test's artifact folder.
-    ::testing::AssertionResult showsScene(int width, int height);
+    // The window shows the scene at the given size, within responseTimeout(),
+    // with the given renderer's tie rule. On failure the capture and the
+    // expected picture are left in the test's artifact folder.
+    ::testing::AssertionResult showsScene(int width, int height, TieRule ties = leftAndBottomEdges);
+    // Resizes the window as a window manager would, and it shows the scene stretched to the new size.
+    ::testing::AssertionResult showsSceneResizedTo(int width, int height);
+    // Closes the window as a window manager would, and the program ends with status 0.
+    ::testing::AssertionResult endsWithStatusZeroWhenClosed();
 
-    // The program wrote nothing to standard output or standard error. For
-    // a Windows build (PLOVANTRIC_TARGET=windows), the toolkit's one known
-    // warning under Wine is let through.
+    // The program wrote nothing to standard output or standard error. For a
+    // Windows build, the toolkit's one known warning under Wine is let through.
     ::testing::AssertionResult printedNothing() const;
 
     Display* display() const { return server->display(); }
@@ -53,6 +70,9 @@ protected:
     Window window = 0;
 
 private:
+    void startOn(const std::string& displayName, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment);
+
     std::string artifacts;
 };
 

@@ -9,20 +9,27 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Waits until the program has drawn nothing for a while: it has caught up.
-void waitUntilQuiet(DamageWatch& damage)
+// Many requests in a burst, and the program's memory through them.
+class Storm : public RunningProgram {};
+// One whole session in a few steps, short enough to run under a memory checker.
+class Session : public RunningProgram {};
+
+// The program has caught up when it has drawn nothing for a while.
+::testing::AssertionResult becomesQuiet(DamageWatch& damage)
 {
-    for (int spell = 0; spell < 100; ++spell) {
-        if (damage.waitForReports(milliseconds(300)) == 0) {
-            return;
+    constexpr auto spell = milliseconds(300);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (damage.waitForReports(spell) == 0) {
+            return ::testing::AssertionSuccess();
         }
     }
+    return ::testing::AssertionFailure() << "the program kept drawing for 30 s, never quiet for 300 ms";
 }
 
-TEST_F(RunningProgram, SurvivesAStormOfResizesAndRepaintRequests)
+TEST_F(Storm, SurvivesResizesAndRepaintRequestsInBursts)
 {
     startAndFindWindow();
-    ASSERT_TRUE(showsScene(400, 400));
+    ASSERT_TRUE(showsScene(windowSize, windowSize));
     DamageWatch damage(display(), window);
 
     // Varied sizes from 1 x 1 up to what the screen holds at (100, 100),
@@ -40,7 +47,7 @@ TEST_F(RunningProgram, SurvivesAStormOfResizesAndRepaintRequests)
     const std::pair<int, int> last{555, 333};
     resize(display(), window, last.first, last.second);
     ASSERT_TRUE(waitForSize(display(), window, last.first, last.second, responseTimeout()));
-    waitUntilQuiet(damage);
+    ASSERT_TRUE(becomesQuiet(damage));
     ASSERT_TRUE(program->running());
 
     const long residentBefore = program->residentKiB();
@@ -49,7 +56,7 @@ TEST_F(RunningProgram, SurvivesAStormOfResizesAndRepaintRequests)
     }
     XSync(display(), False);
     EXPECT_GT(damage.waitForReports(responseTimeout()), 0) << "no repaint after the burst";
-    waitUntilQuiet(damage);
+    ASSERT_TRUE(becomesQuiet(damage));
     const long residentAfter = program->residentKiB();
 
     ASSERT_TRUE(program->running());
@@ -59,23 +66,17 @@ TEST_F(RunningProgram, SurvivesAStormOfResizesAndRepaintRequests)
     EXPECT_TRUE(printedNothing());
 }
 
-// A whole session in a few steps, short enough to run under a memory checker.
-TEST_F(RunningProgram, RepaintsResizesAndEndsCleanlyWhenClosed)
+TEST_F(Session, RepaintsResizesAndEndsCleanlyWhenClosed)
 {
     startAndFindWindow();
-    ASSERT_TRUE(showsScene(400, 400));
+    ASSERT_TRUE(showsScene(windowSize, windowSize));
     DamageWatch damage(display(), window);
     for (int i = 0; i < 10; ++i) {
         requestRepaint(display(), window);
         EXPECT_GT(damage.waitForReports(responseTimeout()), 0) << "no repaint for request " << i;
     }
-    resize(display(), window, 800, 400);
-    ASSERT_TRUE(waitForSize(display(), window, 800, 400, responseTimeout()));
-    EXPECT_TRUE(showsScene(800, 400));
-    sendCloseRequest(display(), window);
-    const auto status = program->waitForExit(responseTimeout());
-    ASSERT_TRUE(status) << "still running after the close request";
-    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status);
+    EXPECT_TRUE(showsSceneResizedTo(800, 400));
+    EXPECT_TRUE(endsWithStatusZeroWhenClosed());
     EXPECT_TRUE(printedNothing());
 }
 

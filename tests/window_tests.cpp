@@ -9,42 +9,26 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr int sceneSize = 400;
+// What holds for every build, the Windows one under Wine included.
+class EveryBuild : public RunningProgram {};
+// What only the Linux build can show: the X window itself and the X display.
+class LinuxBuild : public RunningProgram {};
 
-TEST_F(RunningProgram, OpensOneWindowTitledPlovantricGlutOf400By400)
+TEST_F(EveryBuild, OpensOneWindowTitledPlovantricGlutOf400By400)
 {
     startAndFindWindow();
-    EXPECT_EQ(topLevelWindowsTitled(display(), "plovantricGlut").size(), 1U);
+    EXPECT_EQ(topLevelWindowsTitled(display(), windowTitle).size(), 1U);
     const auto geometry = geometryOf(display(), window);
     ASSERT_TRUE(geometry);
-    EXPECT_EQ(geometry->width, 400);
-    EXPECT_EQ(geometry->height, 400);
+    EXPECT_EQ(geometry->width, windowSize);
+    EXPECT_EQ(geometry->height, windowSize);
     EXPECT_TRUE(printedNothing());
 }
 
-// With no window manager to move it, the window is where the program asked.
-TEST_F(RunningProgram, PlacesTheWindowAt100And100)
+TEST_F(EveryBuild, ShowsTwoWhiteShapesOnBlack)
 {
     startAndFindWindow();
-    const auto geometry = geometryOf(display(), window);
-    ASSERT_TRUE(geometry);
-    EXPECT_EQ(geometry->x, 100);
-    EXPECT_EQ(geometry->y, 100);
-}
-
-TEST_F(RunningProgram, DrawsThroughASingleBufferedRgbaVisual)
-{
-    startAndFindWindow();
-    const auto visual = visualKindOf(display(), window);
-    ASSERT_TRUE(visual) << "the window's visual has no GL configuration";
-    EXPECT_TRUE(visual->rgba);
-    EXPECT_FALSE(visual->doubleBuffered);
-}
-
-TEST_F(RunningProgram, ShowsTwoWhiteShapesOnBlack)
-{
-    startAndFindWindow();
-    EXPECT_TRUE(showsScene(sceneSize, sceneSize));
+    EXPECT_TRUE(showsScene(windowSize, windowSize));
     const auto picture = capture(display(), window);
     ASSERT_TRUE(picture);
     // The upright rectangle, and the black gap between it and the tilted one.
@@ -53,43 +37,41 @@ TEST_F(RunningProgram, ShowsTwoWhiteShapesOnBlack)
     EXPECT_TRUE(printedNothing());
 }
 
-TEST_F(RunningProgram, StretchesThePictureWithTheWindow)
+TEST_F(EveryBuild, StretchesThePictureWithTheWindow)
 {
     startAndFindWindow();
-    ASSERT_TRUE(showsScene(sceneSize, sceneSize));
-    resize(display(), window, 800, 400);
-    ASSERT_TRUE(waitForSize(display(), window, 800, 400, responseTimeout()));
-    EXPECT_TRUE(showsScene(800, 400));
+    ASSERT_TRUE(showsScene(windowSize, windowSize));
+    ASSERT_TRUE(showsSceneResizedTo(800, 400));
     const auto picture = capture(display(), window);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(passes(probeRegion(*picture, {240, 160, 140, 40}, white)));
 }
 
-TEST_F(RunningProgram, RepaintsThePictureWhenUncovered)
+TEST_F(EveryBuild, RepaintsThePictureWhenUncovered)
 {
     startAndFindWindow();
-    ASSERT_TRUE(showsScene(sceneSize, sceneSize));
+    ASSERT_TRUE(showsScene(windowSize, windowSize));
     const Rgb red{255, 0, 0};
     // Cover and uncover the window while the program is stopped: the server
     // keeps nothing of the window (its background is None), so the cover's
     // red stays on the screen until the program paints again.
-    program->pause();
+    ASSERT_TRUE(program->pause(responseTimeout())) << "the program did not stop when signalled";
     {
         const CoveringWindow cover(display(), window, red);
     }
     const auto uncovered = capture(display(), window);
-    ASSERT_TRUE(uncovered);
-    const ProbeResult coverLeft = probeRegion(*uncovered, {0, 0, sceneSize, sceneSize}, red);
     program->resume();
-    ASSERT_TRUE(passes(coverLeft)) << "the server restored the window by itself, so this test proves nothing";
-    EXPECT_TRUE(showsScene(sceneSize, sceneSize));
+    ASSERT_TRUE(uncovered);
+    ASSERT_TRUE(passes(probeRegion(*uncovered, {0, 0, windowSize, windowSize}, red)))
+        << "the server restored the window by itself, so this test proves nothing";
+    EXPECT_TRUE(showsScene(windowSize, windowSize));
 }
 
-TEST_F(RunningProgram, IsStaticAndIdleWhenLeftAlone)
+TEST_F(EveryBuild, IsStaticAndIdleWhenLeftAlone)
 {
     startAndFindWindow();
     DamageWatch damage(display(), window);
-    ASSERT_TRUE(showsScene(sceneSize, sceneSize));
+    ASSERT_TRUE(showsScene(windowSize, windowSize));
     // Let any first paints that raced the watch arrive, then start counting.
     std::this_thread::sleep_for(milliseconds(500));
     damage.takeReports();
@@ -101,21 +83,49 @@ TEST_F(RunningProgram, IsStaticAndIdleWhenLeftAlone)
     EXPECT_LE(program->processorTicks() - ticksBefore, 1);
 }
 
-TEST_F(RunningProgram, EndsWithStatusZeroWhenClosedByTheWindowManager)
+TEST_F(EveryBuild, EndsWithStatusZeroWhenClosedByTheWindowManager)
 {
     startAndFindWindow();
-    ASSERT_TRUE(showsScene(sceneSize, sceneSize));
-    sendCloseRequest(display(), window);
-    const auto status = program->waitForExit(responseTimeout());
-    ASSERT_TRUE(status) << "still running after the close request";
-    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status);
-    EXPECT_TRUE(topLevelWindowsTitled(display(), "plovantricGlut").empty());
+    ASSERT_TRUE(showsScene(windowSize, windowSize));
+    EXPECT_TRUE(endsWithStatusZeroWhenClosed());
+    EXPECT_TRUE(topLevelWindowsTitled(display(), windowTitle).empty());
     EXPECT_TRUE(printedNothing());
 }
 
-TEST_F(RunningProgram, EndsWithTheToolkitsErrorWhenNoDisplayCanBeReached)
+// With no window manager to move it, the window is where the program asked.
+TEST_F(LinuxBuild, PlacesTheWindowAt100And100)
 {
-    start({}, false);
+    startAndFindWindow();
+    const auto geometry = geometryOf(display(), window);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->x, 100);
+    EXPECT_EQ(geometry->y, 100);
+}
+
+TEST_F(LinuxBuild, DrawsThroughASingleBufferedRgbaVisual)
+{
+    startAndFindWindow();
+    const auto visual = visualKindOf(display(), window);
+    ASSERT_TRUE(visual) << "the window's visual has no GL configuration";
+    EXPECT_TRUE(visual->rgba);
+    EXPECT_FALSE(visual->doubleBuffered);
+}
+
+// Another renderer decides centres on the tilted shape's edges the other
+// way; the expected picture follows it through its tie rule.
+TEST_F(LinuxBuild, ShowsTheSceneUnderSoftpipeWithItsOwnTieRule)
+{
+    startAndFindWindow({}, {"GALLIUM_DRIVER=softpipe"});
+    ASSERT_TRUE(showsScene(windowSize, windowSize, rightAndTopEdges));
+    const auto picture = capture(display(), window);
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(probePicture(*picture, expectedScene(windowSize, windowSize, leftAndBottomEdges)).ok)
+        << "softpipe decided the edges' centres as llvmpipe does, so the rule was not put to the test";
+}
+
+TEST_F(LinuxBuild, EndsWithTheToolkitsErrorWhenNoDisplayCanBeReached)
+{
+    startWithoutDisplay();
     const auto status = program->waitForExit(responseTimeout());
     ASSERT_TRUE(status) << "still running with no display";
     EXPECT_TRUE(status->exited && status->code != 0) << describe(*status);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@ struct Rgb {
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
     bool operator==(const Rgb& other) const { return red == other.red && green == other.green && blue == other.blue; }
-    bool operator!=(const Rgb& other) const { return !(*this == other); }
 };
 
 constexpr Rgb black{0, 0, 0};
@@ -23,7 +23,6 @@ std::string describe(Rgb colour);
 // Pixels are addressed as GL counts them: column from the left, row from the bottom.
 class Picture {
 public:
-    Picture() = default;
     Picture(int width, int height, Rgb fill = black);
 
     int width() const { return width_; }
@@ -43,9 +42,26 @@ private:
     std::vector<Rgb> pixels_; // top row first, as a PNG stores them
 };
 
+// Which edges of a shape own the pixel centres that lie exactly on them;
+// rasterizers differ here and only here. Sides are as seen on the screen.
+struct TieRule {
+    bool leftEdges;   // left edges own them, else right edges
+    bool bottomEdges; // of horizontal edges, bottom ones own them, else top ones
+};
+
+// Mesa's llvmpipe, the renderer of the desktop tests.
+constexpr TieRule leftAndBottomEdges{true, true};
+// Mesa's softpipe.
+constexpr TieRule rightAndTopEdges{false, false};
+
+// The rules by name, "left-bottom", "left-top", "right-bottom" or "right-top";
+// nothing for any other name.
+std::optional<TieRule> tieRuleNamed(const std::string& name);
+std::string nameOf(TieRule ties);
+
 // What the program must show in a window of the given size: white where a
 // pixel's centre lies inside one of the two shapes, black elsewhere.
-Picture expectedScene(int width, int height);
+Picture expectedScene(int width, int height, TieRule ties);
 
 // A rectangle of pixels: left column, bottom row, width and height.
 struct Region {
@@ -69,5 +85,7 @@ ProbeResult probePicture(const Picture& observed, const Picture& expected);
 
 // Writes the picture as an 8-bit RGB PNG file; false when it cannot.
 bool writePng(const Picture& picture, const std::string& path);
+// Reads a PNG file, composited onto black if it has alpha; nothing when it cannot.
+std::optional<Picture> readPng(const std::string& path);
 
 } // namespace plovantric

@@ -7,6 +7,8 @@
 #include <poll.h>
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 #include <thread>
 
 namespace plovantric {
@@ -26,12 +28,6 @@ bool retryUntil(std::chrono::milliseconds timeout, Attempt attempt)
         std::this_thread::sleep_for(pollInterval);
     }
     return true;
-}
-
-bool isViewable(Display* display, Window window)
-{
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
 // The position of the lowest set bit of a colour mask.
@@ -73,7 +69,20 @@ bool waitOnConnection(Display* display, std::chrono::milliseconds timeout, Done 
     return true;
 }
 
+// Picks the damage reports of one damage object out of the event queue.
+Bool isReportOf(Display*, XEvent* event, XPointer watch)
+{
+    const auto& [damage, eventType] = *reinterpret_cast<std::pair<Damage, int>*>(watch);
+    return event->type == eventType && reinterpret_cast<XDamageNotifyEvent*>(event)->damage == damage ? True : False;
+}
+
 } // namespace
+
+bool isViewable(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
 
 std::vector<Window> topLevelWindowsTitled(Display* display, const std::string& title)
 {
@@ -237,6 +246,11 @@ CoveringWindow::CoveringWindow(Display* display, Window covered, Rgb colour) : d
                             CWBackPixel | CWOverrideRedirect, &attributes);
     XMapRaised(display, window_);
     XSync(display, False);
+    // Override-redirect windows are mapped at once, with no window manager to ask.
+    if (!isViewable(display, window_)) {
+        XDestroyWindow(display, window_);
+        throw std::runtime_error("the covering window is not on the screen");
+    }
 }
 
 CoveringWindow::~CoveringWindow()
@@ -267,13 +281,12 @@ int DamageWatch::takeReports()
 
 int DamageWatch::takeQueuedReports()
 {
+    // Only this watch's reports: other watches on the connection keep theirs.
+    std::pair<Damage, int> watch{damage_, eventBase_ + XDamageNotify};
     int reports = 0;
     XEvent event;
-    const int damageNotify = eventBase_ + XDamageNotify;
-    while (XCheckTypedEvent(display_, damageNotify, &event)) {
-        if (reinterpret_cast<XDamageNotifyEvent&>(event).damage == damage_) {
-            ++reports;
-        }
+    while (XCheckIfEvent(display_, &event, isReportOf, reinterpret_cast<XPointer>(&watch))) {
+        ++reports;
     }
     return reports;
 }

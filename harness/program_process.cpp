@@ -56,21 +56,6 @@ std::string describe(const ExitStatus& status)
     return "killed by signal " + std::to_string(status.signal) + " (" + strsignal(status.signal) + ")";
 }
 
-ProgramCommand programCommandFromEnvironment(const std::string& defaultExecutable)
-{
-    ProgramCommand command{{}, defaultExecutable};
-    if (const char* executable = std::getenv("PLOVANTRIC_PROGRAM"); executable && *executable) {
-        command.executable = executable;
-    }
-    if (const char* launcher = std::getenv("PLOVANTRIC_LAUNCHER")) {
-        std::istringstream words(launcher);
-        for (std::string word; words >> word;) {
-            command.launcher.push_back(word);
-        }
-    }
-    return command;
-}
-
 ProgramProcess::ProgramProcess(const ProgramCommand& command, const std::vector<std::string>& arguments,
                                const std::string& display, const std::string& outputDir)
     : stdoutPath_(outputDir + "/stdout.txt"), stderrPath_(outputDir + "/stderr.txt")
@@ -102,6 +87,10 @@ ProgramProcess::ProgramProcess(const ProgramCommand& command, const std::vector<
             unsetenv("DISPLAY");
         } else {
             setenv("DISPLAY", display.c_str(), 1);
+        }
+        for (const std::string& setting : command.environment) {
+            const auto equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
         execvp(argv[0], argv.data());
         _exit(127);
@@ -137,13 +126,18 @@ std::optional<ExitStatus> ProgramProcess::waitForExit(std::chrono::milliseconds 
     return status_;
 }
 
-void ProgramProcess::pause()
+bool ProgramProcess::pause(std::chrono::milliseconds timeout)
 {
     kill(pid_, SIGSTOP);
     // The signal is delivered asynchronously: wait until the process has stopped.
-    for (int attempt = 0; attempt < 1000 && processState() != 'T'; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (processState() != 'T') {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return true;
 }
 
 void ProgramProcess::resume()

@@ -15,6 +15,8 @@ namespace plovantric {
 
 // The top-level windows (children of the root) whose title is the given one.
 std::vector<Window> topLevelWindowsTitled(Display* display, const std::string& title);
+// Whether the window is mapped and all its ancestors are.
+bool isViewable(Display* display, Window window);
 // Waits at most timeout for a top-level window with that title to be mapped.
 std::optional<Window> waitForWindow(Display* display, const std::string& title, std::chrono::milliseconds timeout);
 
@@ -56,6 +58,7 @@ void sendCloseRequest(Display* display, Window window);
 // until it is destroyed.
 class CoveringWindow {
 public:
+    // Throws when the cover is not on the screen once the server has answered.
     CoveringWindow(Display* display, Window covered, Rgb colour);
     ~CoveringWindow();
     CoveringWindow(const CoveringWindow&) = delete;

@@ -19,22 +19,20 @@ struct ExitStatus {
 
 std::string describe(const ExitStatus& status);
 
-// How to start the program: the executable, and a launcher to put before it
-// (such as an emulator), from the environment when they are set there.
+// How to start the program: the executable, the words of a launcher to put
+// before it (such as an emulator or a memory checker), and NAME=value
+// settings to add to its environment.
 struct ProgramCommand {
     std::vector<std::string> launcher;
     std::string executable;
+    std::vector<std::string> environment;
 };
-
-// PLOVANTRIC_PROGRAM names the executable (defaultExecutable otherwise);
-// PLOVANTRIC_LAUNCHER, split at spaces, is the launcher.
-ProgramCommand programCommandFromEnvironment(const std::string& defaultExecutable);
 
 class ProgramProcess {
 public:
-    // Starts the command with the arguments after it, on the given X display
-    // (or with DISPLAY unset when display is empty). Standard output and
-    // error go to files in outputDir.
+    // Starts the command with the arguments after it, on the given X display,
+    // or with DISPLAY unset when display is "". Standard output and error go
+    // to files in outputDir.
     ProgramProcess(const ProgramCommand& command, const std::vector<std::string>& arguments, const std::string& display,
                    const std::string& outputDir);
     // Ends the process if it is still running.
@@ -42,13 +40,13 @@ public:
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
     bool running();
     // Waits at most timeout for the process to end.
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout);
 
-    // Stops the process, as a debugger would, and lets it go on again.
-    void pause();
+    // Stops the process, as a debugger would, and waits at most timeout for
+    // it to be stopped; false when it was not. resume() lets it go on.
+    [[nodiscard]] bool pause(std::chrono::milliseconds timeout);
     void resume();
 
     // What it wrote so far to standard output and to standard error.

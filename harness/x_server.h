@@ -19,7 +19,8 @@ public:
 
     // The DISPLAY value that reaches this server, such as ":3".
     const std::string& displayName() const { return displayName_; }
-    // The test's own connection; Xlib errors on it are ignored, so calls
+    // The harness's own connection to the server. Starting a server makes
+    // the process ignore Xlib errors (the handler is process-wide), so calls
     // about a window that has gone report failure through their results.
     Display* display() const { return display_; }
 

@@ -1,8 +1,8 @@
 // Runs the program on a private X server, saves its window as a PNG file and closes it.
-#include "picture.h"
-#include "program_process.h"
-#include "window.h"
-#include "x_server.h"
+#include "harness/picture.h"
+#include "harness/program_process.h"
+#include "harness/window.h"
+#include "harness/x_server.h"
 
 #include <filesystem>
 #include <iostream>
@@ -20,23 +20,28 @@ int main(int argc, char** argv)
         const std::filesystem::path logs = output.string() + ".logs";
         std::filesystem::create_directories(logs);
         const XServer server((logs / "xvfb.log").string());
-        ProgramProcess program(ProgramCommand{{}, argv[1]}, {}, server.displayName(), logs.string());
+        ProgramProcess program(ProgramCommand{{}, argv[1], {}}, {}, server.displayName(), logs.string());
         const auto window = waitForWindow(server.display(), "plovantricGlut", std::chrono::seconds(30));
         if (!window) {
             std::cerr << "no window titled \"plovantricGlut\" appeared: " << program.standardError() << "\n";
             return 1;
         }
         // Wait for the first paint: the picture that the scene should show.
-        const Picture expected = expectedScene(400, 400);
+        const Picture expected = expectedScene(400, 400, leftAndBottomEdges);
         const auto shot = captureWhenShowing(server.display(), *window, expected, std::chrono::seconds(10));
         if (!shot || !writePng(*shot, output.string())) {
             std::cerr << "cannot capture the window into " << output.string() << "\n";
             return 1;
         }
         sendCloseRequest(server.display(), *window);
-        program.waitForExit(std::chrono::seconds(10));
+        if (!program.waitForExit(std::chrono::seconds(10))) {
+            std::cerr << "the program did not end when its window was closed\n";
+            return 1;
+        }
         if (const ProbeResult probe = probePicture(*shot, expected); !probe.ok) {
-            std::cerr << "the window does not show the expected picture: " << probe.report << "\n";
+            std::cerr << "the window, saved in " << output.string()
+                      << ", does not show the expected picture: " << probe.report << "\n";
+            return 1;
         }
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";

@@ -40,11 +40,9 @@ GridPoint toWindowGrid(Point scene, int width, int height)
 }
 
 // Whether a pixel centre lies inside a counter-clockwise polygon. A centre
-// exactly on an edge counts when the edge is a left or a bottom one: Mesa
-// applies the usual top-left rule to the picture as GL stores it, bottom
-// row first. Such a rule keeps two shapes that share an edge from both
-// painting a pixel.
-bool covers(const std::vector<GridPoint>& corners, GridPoint centre)
+// exactly on an edge counts when the tie rule gives it to that edge, which
+// keeps two shapes that share an edge from both painting a pixel.
+bool covers(const std::vector<GridPoint>& corners, GridPoint centre, TieRule ties)
 {
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const GridPoint from = corners[i];
@@ -52,9 +50,9 @@ bool covers(const std::vector<GridPoint>& corners, GridPoint centre)
         const std::int64_t dx = to.x - from.x;
         const std::int64_t dy = to.y - from.y;
         const std::int64_t side = dx * (centre.y - from.y) - dy * (centre.x - from.x);
-        const bool leftEdge = dy < 0;
-        const bool bottomEdge = dy == 0 && dx > 0;
-        if (side < 0 || (side == 0 && !leftEdge && !bottomEdge)) {
+        // Counter-clockwise with y upwards: left edges run down, bottom edges run right.
+        const bool ownsTies = dy != 0 ? (dy < 0) == ties.leftEdges : (dx > 0) == ties.bottomEdges;
+        if (side < 0 || (side == 0 && !ownsTies)) {
             return false;
         }
     }
@@ -118,7 +116,23 @@ Picture::Picture(int width, int height, Rgb fill)
 {
 }
 
-Picture expectedScene(int width, int height)
+std::optional<TieRule> tieRuleNamed(const std::string& name)
+{
+    for (const TieRule ties :
+         {TieRule{true, true}, TieRule{true, false}, TieRule{false, true}, TieRule{false, false}}) {
+        if (nameOf(ties) == name) {
+            return ties;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string nameOf(TieRule ties)
+{
+    return std::string(ties.leftEdges ? "left" : "right") + "-" + (ties.bottomEdges ? "bottom" : "top");
+}
+
+Picture expectedScene(int width, int height, TieRule ties)
 {
     Picture picture(width, height);
     for (const auto& shape : sceneShapes) {
@@ -129,7 +143,7 @@ Picture expectedScene(int width, int height)
         for (int row = 0; row < height; ++row) {
             for (int column = 0; column < width; ++column) {
                 const GridPoint centre{column * subPixels + subPixels / 2, row * subPixels + subPixels / 2};
-                if (covers(corners, centre)) {
+                if (covers(corners, centre, ties)) {
                     picture.set(column, row, white);
                 }
             }
@@ -170,6 +184,29 @@ bool writePng(const Picture& picture, const std::string& path)
     image.height = static_cast<png_uint_32>(picture.height());
     image.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+std::optional<Picture> readPng(const std::string& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    Picture picture(static_cast<int>(image.width), static_cast<int>(image.height));
+    std::size_t next = 0;
+    for (int row = picture.height() - 1; row >= 0; --row) {
+        for (int column = 0; column < picture.width(); ++column, next += 3) {
+            picture.set(column, row, {bytes[next], bytes[next + 1], bytes[next + 2]});
+        }
+    }
+    return picture;
 }
 
 } // namespace plovantric

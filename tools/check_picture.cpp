@@ -1,0 +1,56 @@
+// Says whether a PNG file shows the scene at a given size under a given tie rule, naming the first wrong pixel if not.
+#include "harness/picture.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int usage(const char* self)
+{
+    std::cerr << "usage: " << self << " PICTURE.png WIDTH HEIGHT TIES [EXPECTED.png]\n"
+              << "TIES names the edges that own pixel centres lying exactly on them: left-bottom (Mesa's llvmpipe),\n"
+              << "left-top, right-bottom or right-top. On a mismatch, EXPECTED.png receives the expected picture.\n";
+    return 2;
+}
+
+int dimension(const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *text != '\0' && *end == '\0' && value > 0 && value <= 16384 ? static_cast<int>(value) : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace plovantric;
+    if (argc != 5 && argc != 6) {
+        return usage(argv[0]);
+    }
+    const int width = dimension(argv[2]);
+    const int height = dimension(argv[3]);
+    const auto ties = tieRuleNamed(argv[4]);
+    if (width == 0 || height == 0 || !ties) {
+        return usage(argv[0]);
+    }
+    const auto observed = readPng(argv[1]);
+    if (!observed) {
+        std::cerr << "cannot read " << argv[1] << " as a PNG file\n";
+        return 2;
+    }
+    const Picture expected = expectedScene(width, height, *ties);
+    const ProbeResult probe = probePicture(*observed, expected);
+    if (!probe.ok) {
+        std::cout << argv[1] << " is not the scene at " << width << " x " << height << " (ties: " << nameOf(*ties)
+                  << "): " << probe.report << "\n";
+        if (argc == 6 && !writePng(expected, argv[5])) {
+            std::cerr << "cannot write " << argv[5] << "\n";
+        }
+        return 1;
+    }
+    std::cout << argv[1] << " is the scene at " << width << " x " << height << " (ties: " << nameOf(*ties) << ")\n";
+    return 0;
+}
