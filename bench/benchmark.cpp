@@ -1,7 +1,8 @@
-// Measures the program against its floor from outside, through a private X server, and prints both with their ratios.
-#include "program_process.h"
-#include "window.h"
-#include "x_server.h"
+// Measures the program against its floor, its limit and two alternatives from outside, through a private X server.
+#include "harness/picture.h"
+#include "harness/program_process.h"
+#include "harness/window.h"
+#include "harness/x_server.h"
 
 #include <unistd.h>
 
@@ -10,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <numeric>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,11 +24,15 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr auto timeout = std::chrono::seconds(30);
 constexpr auto idlePeriod = std::chrono::seconds(2);
+constexpr char title[] = "plovantricGlut";
 
-struct Measurements {
+struct Contender {
+    const char* name;
+    std::string executable;
+    bool drawsTheScene; // the floor only clears
     std::vector<double> startToFirstFrameMs;
     std::vector<double> repaintMs;
-    std::vector<long> idleTicks;
+    long idleTicks = 0;
     long peakResidentKiB = 0;
 };
 
@@ -38,85 +43,144 @@ double percentile(std::vector<double> values, double fraction)
     return values[index];
 }
 
+// The window of a launch and its damage watch. Every top-level window that
+// the launch creates is watched from its creation on, as some toolkits make
+// hidden helper windows first; the first damage on any of them is the first
+// frame. A watch made after the map would report the map itself.
+struct Launch {
+    Window window = 0;
+    std::unique_ptr<DamageWatch> damage;
+};
+
+Launch waitForFirstFrame(Display* display, NewWindowWatch& newWindows, const std::string& executable)
+{
+    std::vector<std::pair<Window, std::unique_ptr<DamageWatch>>> watched;
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (const auto created = newWindows.waitForNext(std::chrono::milliseconds(1))) {
+            if (isViewable(display, *created)) {
+                throw std::runtime_error(executable + ": its window was mapped before the watch on it started");
+            }
+            watched.emplace_back(*created, std::make_unique<DamageWatch>(display, *created));
+        }
+        for (auto& [window, damage] : watched) {
+            if (damage->takeReports() > 0) {
+                const auto titled = topLevelWindowsTitled(display, title);
+                if (std::find(titled.begin(), titled.end(), window) == titled.end()) {
+                    throw std::runtime_error(executable + ": the first drawing was not in its titled window");
+                }
+                return {window, std::move(damage)};
+            }
+        }
+    }
+    throw std::runtime_error(executable + " showed no frame within 30 s");
+}
+
+// Before any timing: the contender shows the scene (or, for the floor, black).
+void proveThePicture(const XServer& server, const Contender& contender, const std::string& logs)
+{
+    ProgramProcess process(ProgramCommand{{}, contender.executable, {}}, {}, server.displayName(), logs);
+    const auto window = waitForWindow(server.display(), title, timeout);
+    if (!window) {
+        throw std::runtime_error(contender.executable + " opened no window titled plovantricGlut");
+    }
+    const Picture expected =
+        contender.drawsTheScene ? expectedScene(400, 400, leftAndBottomEdges) : Picture(400, 400, black);
+    const auto shown = captureWhenShowing(server.display(), *window, expected, timeout);
+    const ProbeResult probe = shown ? probePicture(*shown, expected) : ProbeResult{false, "no capture"};
+    if (!probe.ok) {
+        throw std::runtime_error(contender.executable + " does not show the expected picture: " + probe.report);
+    }
+    sendCloseRequest(server.display(), *window);
+    if (!process.waitForExit(timeout)) {
+        throw std::runtime_error(contender.executable + " did not end when closed");
+    }
+}
+
 // One launch: time to the first frame, repaints on request, a quiet spell
 // when asked for, close.
-void measureOnce(const XServer& server, const std::string& executable, const std::string& logs, int repaints,
-                 bool quietSpell, Measurements& into)
+void measureOnce(const XServer& server, Contender& contender, const std::string& logs, int repaints, bool quietSpell)
 {
     Display* display = server.display();
     NewWindowWatch newWindows(display);
     const auto started = Clock::now();
-    ProgramProcess program(ProgramCommand{{}, executable}, {}, server.displayName(), logs);
-    const auto window = newWindows.waitForNext(timeout);
-    if (!window) {
-        throw std::runtime_error(executable + " created no window");
-    }
-    DamageWatch damage(display, *window);
-    if (damage.waitForReports(timeout) == 0) {
-        throw std::runtime_error(executable + " painted nothing");
-    }
-    into.startToFirstFrameMs.push_back(Milliseconds(Clock::now() - started).count());
+    ProgramProcess process(ProgramCommand{{}, contender.executable, {}}, {}, server.displayName(), logs);
+    const Launch launch = waitForFirstFrame(display, newWindows, contender.executable);
+    contender.startToFirstFrameMs.push_back(Milliseconds(Clock::now() - started).count());
 
     for (int i = 0; i < repaints; ++i) {
         const auto asked = Clock::now();
-        requestRepaint(display, *window);
-        if (damage.waitForReports(timeout) == 0) {
-            throw std::runtime_error(executable + " did not repaint");
+        requestRepaint(display, launch.window);
+        if (launch.damage->waitForReports(timeout) == 0) {
+            throw std::runtime_error(contender.executable + " did not repaint");
         }
-        into.repaintMs.push_back(Milliseconds(Clock::now() - asked).count());
+        contender.repaintMs.push_back(Milliseconds(Clock::now() - asked).count());
     }
 
     if (quietSpell) {
-        const long ticksBefore = program.processorTicks();
+        const long ticksBefore = process.processorTicks();
         usleep(static_cast<useconds_t>(std::chrono::microseconds(idlePeriod).count()));
-        into.idleTicks.push_back(program.processorTicks() - ticksBefore);
+        contender.idleTicks = process.processorTicks() - ticksBefore;
     }
-    into.peakResidentKiB = std::max(into.peakResidentKiB, program.peakResidentKiB());
+    contender.peakResidentKiB = std::max(contender.peakResidentKiB, process.peakResidentKiB());
 
-    sendCloseRequest(display, *window);
-    if (!program.waitForExit(timeout)) {
-        throw std::runtime_error(executable + " did not end when closed");
+    sendCloseRequest(display, launch.window);
+    if (!process.waitForExit(timeout)) {
+        throw std::runtime_error(contender.executable + " did not end when closed");
     }
 }
 
-void printRow(const char* what, double program, double floor, const char* unit)
+template <typename Measure>
+void printRow(const char* what, const char* unit, const std::vector<Contender>& contenders, Measure measure)
 {
-    char ratio[16] = "-";
-    if (floor > 0) {
-        std::snprintf(ratio, sizeof ratio, "%.2f", program / floor);
+    std::printf("%-32s", (std::string(what) + ", " + unit).c_str());
+    for (const Contender& contender : contenders) {
+        std::printf(" %10.3f", measure(contender));
     }
-    std::printf("%-30s %10.3f %10.3f %8s  %s\n", what, program, floor, ratio, unit);
-}
-
-long total(const std::vector<long>& values)
-{
-    return std::accumulate(values.begin(), values.end(), 0L);
+    std::printf("\n%-32s", "  program's ratio to each");
+    const double program = measure(contenders.front());
+    std::printf(" %10s", "");
+    for (auto other = contenders.begin() + 1; other != contenders.end(); ++other) {
+        if (measure(*other) > 0) {
+            std::printf(" %10.2f", program / measure(*other));
+        } else {
+            std::printf(" %10s", "-");
+        }
+    }
+    std::printf("\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 5) {
-        std::fprintf(stderr, "usage: %s PROGRAM FLOOR [ROUNDS [REPAINTS_PER_ROUND]]\n", argv[0]);
+    if (argc > 3) {
+        std::fprintf(stderr, "usage: %s [ROUNDS [REPAINTS_PER_ROUND]]\n", argv[0]);
         return 2;
     }
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 10;
-    const int repaints = argc > 4 ? std::atoi(argv[4]) : 25;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int repaints = argc > 2 ? std::atoi(argv[2]) : 25;
     if (rounds < 1 || repaints < 1) {
         std::fprintf(stderr, "rounds and repaints must be positive\n");
         return 2;
     }
+    std::vector<Contender> contenders = {
+        {"program", PLOVANTRIC_PROGRAM_PATH, true, {}, {}}, {"floor", PLOVANTRIC_FLOOR_PATH, false, {}, {}},
+        {"raw GLX", PLOVANTRIC_GLX_PATH, true, {}, {}},     {"GLFW 3", PLOVANTRIC_GLFW_PATH, true, {}, {}},
+        {"SDL2", PLOVANTRIC_SDL2_PATH, true, {}, {}},
+    };
     const std::string logs = std::filesystem::temp_directory_path() / ("plovantricBench." + std::to_string(getpid()));
     std::filesystem::create_directories(logs);
-    Measurements program;
-    Measurements floor;
     try {
         const XServer server(logs + "/xvfb.log");
-        // Alternate the two, so that whatever else the machine does falls on both alike.
+        for (const Contender& contender : contenders) {
+            proveThePicture(server, contender, logs);
+        }
+        // Alternate them, so that whatever else the machine does falls on all alike.
         for (int round = 0; round < rounds; ++round) {
-            measureOnce(server, argv[1], logs, repaints, round == 0, program);
-            measureOnce(server, argv[2], logs, repaints, round == 0, floor);
+            for (Contender& contender : contenders) {
+                measureOnce(server, contender, logs, repaints, round == 0);
+            }
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s (logs in %s)\n", error.what(), logs.c_str());
@@ -125,15 +189,22 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(logs);
 
     const auto ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::printf("%d launches and %d repaints of each, alternating\n\n", rounds, rounds * repaints);
-    std::printf("%-30s %10s %10s %8s\n", "", "program", "floor", "ratio");
-    printRow("start to first frame, median", percentile(program.startToFirstFrameMs, 0.5),
-             percentile(floor.startToFirstFrameMs, 0.5), "ms");
-    printRow("repaint, median", percentile(program.repaintMs, 0.5), percentile(floor.repaintMs, 0.5), "ms");
-    printRow("repaint, 90th percentile", percentile(program.repaintMs, 0.9), percentile(floor.repaintMs, 0.9), "ms");
-    printRow("processor time, 2 s left alone", 1000.0 * static_cast<double>(total(program.idleTicks)) / ticksPerSecond,
-             1000.0 * static_cast<double>(total(floor.idleTicks)) / ticksPerSecond, "ms");
-    printRow("peak resident memory", static_cast<double>(program.peakResidentKiB),
-             static_cast<double>(floor.peakResidentKiB), "KiB");
+    std::printf("%d launches and %d repaints of each, alternating; each showed the expected picture first\n\n", rounds,
+                rounds * repaints);
+    std::printf("%-32s", "");
+    for (const Contender& contender : contenders) {
+        std::printf(" %10s", contender.name);
+    }
+    std::printf("\n");
+    printRow("start to first frame, median", "ms", contenders,
+             [](const Contender& c) { return percentile(c.startToFirstFrameMs, 0.5); });
+    printRow("repaint, median", "ms", contenders, [](const Contender& c) { return percentile(c.repaintMs, 0.5); });
+    printRow("repaint, 90th percentile", "ms", contenders,
+             [](const Contender& c) { return percentile(c.repaintMs, 0.9); });
+    printRow("processor time, 2 s alone", "ms", contenders, [ticksPerSecond](const Contender& c) {
+        return 1000.0 * static_cast<double>(c.idleTicks) / ticksPerSecond;
+    });
+    printRow("peak resident memory", "KiB", contenders,
+             [](const Contender& c) { return static_cast<double>(c.peakResidentKiB); });
     return 0;
 }

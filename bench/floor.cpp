@@ -15,6 +15,8 @@ void clearOnly()
 
 } // namespace
 
+// The program's own set-up, repeated on purpose: the floor must open the very
+// same window and leave out only the scene.
 int main(int argc, char** argv)
 {
     glutInit(&argc, argv);
