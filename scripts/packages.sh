@@ -1,6 +1,6 @@
 # Installs the Debian or Ubuntu packages that a script needs, when they are missing.
-# Sourced by the other scripts; "build", "tools", "test", "bench" and "windows"
-# name the sets below. All that these functions and apt print goes to standard
+# Sourced by the other scripts; "build", "tools", "test", "bench", "windows",
+# "web" and "browsers" name the sets below. All that these functions and apt print goes to standard
 # error, so that a script's standard output stays its own.
 
 build_packages=(cmake g++ make pkg-config freeglut3-dev)
@@ -8,6 +8,12 @@ tools_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev)
 test_packages=("${tools_packages[@]}" libgtest-dev valgrind)
 bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)
 windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64)
+# Emscripten's optimiser needs acorn, which Debian packages apart.
+web_packages=(emscripten node-acorn)
+browsers_packages=(chromium firefox-esr)
+# Node.js and npm from Debian, unless a node is there already.
+command -v node > /dev/null || web_packages+=(nodejs)
+command -v npm > /dev/null || browsers_packages+=(npm)
 
 # Fails when packages were missing and could not be installed.
 ensure_packages() {
@@ -21,6 +27,8 @@ ensure_packages() {
       test) wanted+=("${test_packages[@]}") needs+=", $tools_needs, GoogleTest and valgrind" ;;
       bench) wanted+=("${bench_packages[@]}") needs+=", $tools_needs, GLFW 3 and SDL2 with headers" ;;
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
+      web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, and Node.js" ;;
+      browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, Node.js and npm" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
@@ -82,4 +90,20 @@ with_source_packages() {
     "${as_root[@]}" apt-get update -q >&2
     "$@"
   )
+}
+
+# Installs the npm packages of the web harness (harness/web/package-lock.json,
+# exactly) into the folder given, unless they are there already. Their
+# node_modules is what NODE_PATH then names.
+ensure_node_packages() {
+  local folder="$1" file
+  if [ -d "$folder/node_modules" ] && cmp -s harness/web/package-lock.json "$folder/package-lock.json"; then
+    return 0
+  fi
+  echo "Installing the web harness's npm packages into $folder" >&2
+  mkdir -p "$folder"
+  for file in package.json package-lock.json .npmrc; do
+    cp "harness/web/$file" "$folder/"
+  done
+  (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error) >&2
 }

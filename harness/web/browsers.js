@@ -1,0 +1,78 @@
+// The browser engines the page is proven in: how each is found and started, and how its WebGL decides edge centres.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const engines = {
+  // Headless, with WebGL on SwiftShader, Chromium's software renderer.
+  chromium: {
+    names: ['chromium', 'chromium-browser', 'google-chrome'],
+    // Centres exactly on an edge go to left edges and to bottom ones, as in
+    // Mesa's llvmpipe: measured at 400 x 400, 800 x 400 and odd sizes.
+    ties: 'left-bottom',
+    launchOptions: (executablePath) => ({
+      executablePath,
+      headless: true,
+      args: [
+        '--use-angle=swiftshader',
+        '--enable-unsafe-swiftshader',
+        '--disable-background-networking',
+        '--disable-component-update',
+        // Chromium will not start as root with its sandbox; users are not root.
+        ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+      ],
+    }),
+  },
+  // On a display (headless Firefox has no WebGL here), with WebGL on Mesa's
+  // llvmpipe, whose rule it therefore has.
+  firefox: {
+    names: ['firefox-esr', 'firefox'],
+    ties: 'left-bottom',
+    launchOptions: (executablePath) => ({ browser: 'firefox', executablePath, headless: false }),
+  },
+};
+
+function engineNamed(name) {
+  const engine = engines[name];
+  if (!engine) {
+    throw new Error(`no browser engine "${name}": use one of ${Object.keys(engines).join(', ')}`);
+  }
+  return engine;
+}
+
+// PLOVANTRIC_CHROMIUM or PLOVANTRIC_FIREFOX when set, else the first of the
+// engine's usual names on PATH.
+function executableOf(name) {
+  const setting = process.env[`PLOVANTRIC_${name.toUpperCase()}`];
+  if (setting) {
+    return setting;
+  }
+  for (const folder of (process.env.PATH || '').split(path.delimiter).filter(Boolean)) {
+    for (const candidate of engineNamed(name).names) {
+      const file = path.join(folder, candidate);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error(`${name} not found on PATH (tried ${engineNamed(name).names.join(', ')})`);
+}
+
+function launchBrowser(name) {
+  const options = engineNamed(name).launchOptions(executableOf(name));
+  if (!options.headless && !process.env.DISPLAY) {
+    throw new Error(`${name} needs a display here: run it on an X server (DISPLAY is not set)`);
+  }
+  return puppeteer.launch({
+    ...options,
+    defaultViewport: { width: 1000, height: 700 },
+    timeout: 30000,
+    protocolTimeout: 30000,
+  });
+}
+
+module.exports = { engines, engineNamed, launchBrowser };

@@ -1,0 +1,40 @@
+// Loads the web page in a browser, saves what its canvas shows as a PNG file once it has painted, and prints the file's path.
+'use strict';
+const path = require('path');
+const { engineNamed } = require('../harness/web/browsers');
+const { PageSession } = require('../harness/web/page_session');
+const { checkPicture } = require('../harness/web/picture_check');
+
+async function main() {
+  const [engine, folder, output, checker] = process.argv.slice(2);
+  if (!output) {
+    console.error('usage: page_screenshot.js chromium|firefox PAGE_FOLDER OUTPUT.png [PICTURE_CHECKER]');
+    console.error('With the picture checker, it also says whether the canvas shows the scene, and fails if not.');
+    return 2;
+  }
+  const session = await PageSession.open(engine, folder);
+  try {
+    await session.waitForFirstPaint();
+    await session.screenshotCanvas(output);
+    for (const message of session.unexpectedConsoleMessages()) {
+      console.error(`the page's console: ${message.type}: ${message.text}`);
+    }
+  } finally {
+    await session.close();
+  }
+  if (checker) {
+    const expected = output.replace(/\.png$/, '') + '-expected.png';
+    const { ok, report } = await checkPicture(checker, output, 400, 400, engineNamed(engine).ties, expected);
+    if (!ok) {
+      console.error(report);
+      return 1;
+    }
+  }
+  console.log(path.resolve(output));
+  return 0;
+}
+
+main().then((status) => process.exit(status), (error) => {
+  console.error(error.message);
+  process.exit(1);
+});
