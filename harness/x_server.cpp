@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -21,9 +21,19 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
+// Asks the server to end, and kills it when it has not within a few seconds:
+// a stopping test must not wait for ever on a server that hangs.
 void stopServer(pid_t pid)
 {
     kill(pid, SIGTERM);
+    for (int waited = 0; waited < 500; ++waited) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        usleep(10000);
+    }
+    std::fprintf(stderr, "Xvfb (pid %d) did not end within 5 s of SIGTERM, so it was killed\n", static_cast<int>(pid));
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
 
