@@ -119,7 +119,7 @@ class PageSession {
       throw new Error(`no frame was drawn within ${timeoutMs} ms (${error.message})`);
     }
     // Let the compositor put the frame on the screen.
-    await this.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    await delay(100);
   }
 
   // Resizes the canvas through the toolkit, as a window manager resizes the
@@ -130,7 +130,7 @@ class PageSession {
     try {
       await this.page.waitForFunction(
         (draws) => window.plovantricWatch.draws > draws, { timeout: timeoutMs, polling: 50 }, before.draws);
-    } catch (error) {
+    } catch {
       throw new Error(`nothing was drawn within ${timeoutMs} ms of the reshape to ${width} x ${height}`);
     }
     await delay(100);
