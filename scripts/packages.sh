@@ -1,7 +1,8 @@
 # Installs the Debian or Ubuntu packages that a script needs, when they are missing.
 # Sourced by the other scripts; "build", "tools", "test", "bench", "windows",
-# "web" and "browsers" name the sets below. All that these functions and apt print goes to standard
-# error, so that a script's standard output stays its own.
+# "web" and "browsers" name the sets below. All that these functions and apt
+# print goes to standard error, so that a script's standard output stays its
+# own.
 
 build_packages=(cmake g++ make pkg-config freeglut3-dev)
 tools_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev)
