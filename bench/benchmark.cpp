@@ -80,20 +80,15 @@ Launch waitForFirstFrame(Display* display, NewWindowWatch& newWindows, const std
 void proveThePicture(const XServer& server, const Contender& contender, const std::string& logs)
 {
     ProgramProcess process(ProgramCommand{{}, contender.executable, {}}, {}, server.displayName(), logs);
-    const auto window = waitForWindow(server.display(), title, timeout);
-    if (!window) {
-        throw std::runtime_error(contender.executable + " opened no window titled plovantricGlut");
-    }
     const Picture expected =
         contender.drawsTheScene ? expectedScene(400, 400, leftAndBottomEdges) : Picture(400, 400, black);
-    const auto shown = captureWhenShowing(server.display(), *window, expected, timeout);
-    const ProbeResult probe = shown ? probePicture(*shown, expected) : ProbeResult{false, "no capture"};
-    if (!probe.ok) {
-        throw std::runtime_error(contender.executable + " does not show the expected picture: " + probe.report);
-    }
-    sendCloseRequest(server.display(), *window);
-    if (!process.waitForExit(timeout)) {
-        throw std::runtime_error(contender.executable + " did not end when closed");
+    try {
+        const Picture shown = captureThenClose(server.display(), process, title, expected, timeout, timeout);
+        if (const ProbeResult probe = probePicture(shown, expected); !probe.ok) {
+            throw std::runtime_error("it does not show the expected picture: " + probe.report);
+        }
+    } catch (const std::exception& error) {
+        throw std::runtime_error(contender.executable + ": " + error.what());
     }
 }
 

@@ -195,6 +195,24 @@ std::optional<Picture> captureWhenShowing(Display* display, Window window, const
     return last;
 }
 
+Picture captureThenClose(Display* display, ProgramProcess& program, const std::string& title, const Picture& expected,
+                         std::chrono::milliseconds windowTimeout, std::chrono::milliseconds responseTimeout)
+{
+    const auto window = waitForWindow(display, title, windowTimeout);
+    if (!window) {
+        throw std::runtime_error("no window titled \"" + title + "\" appeared: " + program.standardError());
+    }
+    const auto shown = captureWhenShowing(display, *window, expected, responseTimeout);
+    if (!shown) {
+        throw std::runtime_error("the window titled \"" + title + "\" could not be captured");
+    }
+    sendCloseRequest(display, *window);
+    if (!program.waitForExit(responseTimeout)) {
+        throw std::runtime_error("the program did not end when its window was closed");
+    }
+    return *shown;
+}
+
 void resize(Display* display, Window window, int width, int height)
 {
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "picture.h"
+#include "program_process.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -41,6 +42,13 @@ std::optional<Picture> capture(Display* display, Window window);
 // and returns the last capture (empty if none could be taken).
 std::optional<Picture> captureWhenShowing(Display* display, Window window, const Picture& expected,
                                           std::chrono::milliseconds timeout);
+// For a program just started: waits at most windowTimeout for its window
+// with that title, captures it as captureWhenShowing does, then closes it as
+// a window manager would and waits for the program to end, these two within
+// responseTimeout each. Returns the last capture, whatever it shows; throws,
+// saying which step failed.
+Picture captureThenClose(Display* display, ProgramProcess& program, const std::string& title, const Picture& expected,
+                         std::chrono::milliseconds windowTimeout, std::chrono::milliseconds responseTimeout);
 
 // Asks for a new size, as a window manager or a user's drag would.
 void resize(Display* display, Window window, int width, int height);

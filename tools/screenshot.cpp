@@ -21,24 +21,15 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(logs);
         const XServer server((logs / "xvfb.log").string());
         ProgramProcess program(ProgramCommand{{}, argv[1], {}}, {}, server.displayName(), logs.string());
-        const auto window = waitForWindow(server.display(), "plovantricGlut", std::chrono::seconds(30));
-        if (!window) {
-            std::cerr << "no window titled \"plovantricGlut\" appeared: " << program.standardError() << "\n";
-            return 1;
-        }
-        // Wait for the first paint: the picture that the scene should show.
+        // The first paint: the picture that the scene should show.
         const Picture expected = expectedScene(400, 400, leftAndBottomEdges);
-        const auto shot = captureWhenShowing(server.display(), *window, expected, std::chrono::seconds(10));
-        if (!shot || !writePng(*shot, output.string())) {
-            std::cerr << "cannot capture the window into " << output.string() << "\n";
+        const Picture shot = captureThenClose(server.display(), program, "plovantricGlut", expected,
+                                              std::chrono::seconds(30), std::chrono::seconds(10));
+        if (!writePng(shot, output.string())) {
+            std::cerr << "cannot write the window's picture into " << output.string() << "\n";
             return 1;
         }
-        sendCloseRequest(server.display(), *window);
-        if (!program.waitForExit(std::chrono::seconds(10))) {
-            std::cerr << "the program did not end when its window was closed\n";
-            return 1;
-        }
-        if (const ProbeResult probe = probePicture(*shot, expected); !probe.ok) {
+        if (const ProbeResult probe = probePicture(shot, expected); !probe.ok) {
             std::cerr << "the window, saved in " << output.string()
                       << ", does not show the expected picture: " << probe.report << "\n";
             return 1;
