@@ -1,9 +1,8 @@
 // Measures the web page against a hand-written WebGL page (the limit) and a clear-only page (the floor), in Chromium and Firefox.
 'use strict';
 const path = require('path');
-const { engineNamed, launchBrowser } = require('../harness/web/browsers');
+const { launchBrowser } = require('../harness/web/browsers');
 const { PageSession, closeBrowser } = require('../harness/web/page_session');
-const { checkPicture } = require('../harness/web/picture_check');
 
 const engines = ['chromium', 'firefox'];
 
@@ -13,8 +12,8 @@ function median(values) {
 }
 
 // One load: navigation start to the end of the first frame that drew, and the bytes the page's server sent.
-async function measureOnce(browser, page) {
-  const session = await PageSession.openIn(browser, page.folder);
+async function measureOnce(browser, engine, page) {
+  const session = await PageSession.openIn(browser, engine, page.folder);
   try {
     await session.waitForFirstPaint();
     const { firstPaintMs } = await session.watch();
@@ -26,12 +25,11 @@ async function measureOnce(browser, page) {
 
 // Before any timing: the pages that draw the scene show it exactly.
 async function proveThePicture(browser, engine, page, checker, logs) {
-  const session = await PageSession.openIn(browser, page.folder);
+  const session = await PageSession.openIn(browser, engine, page.folder);
   try {
     await session.waitForFirstPaint();
     const shot = path.join(logs, `${engine}-${page.name.replace(/\W+/g, '-')}.png`);
-    await session.screenshotCanvas(shot);
-    const { ok, report } = await checkPicture(checker, shot, 400, 400, engineNamed(engine).ties, `${shot}.expected.png`);
+    const { ok, report } = await session.canvasShowsScene(checker, 400, 400, shot);
     if (!ok) {
       throw new Error(`${page.name} in ${engine}: ${report}`);
     }
@@ -82,7 +80,7 @@ async function main() {
     for (let round = 0; round < rounds; round += 1) {
       for (const engine of engines) {
         for (const page of pages) {
-          engineResults[engine][page.name].push(await measureOnce(browsers[engine], page));
+          engineResults[engine][page.name].push(await measureOnce(browsers[engine], engine, page));
         }
       }
     }

@@ -1,9 +1,7 @@
 // Loads the web page in a browser, saves what its canvas shows as a PNG file once it has painted, and prints the file's path.
 'use strict';
 const path = require('path');
-const { engineNamed } = require('../harness/web/browsers');
 const { PageSession } = require('../harness/web/page_session');
-const { checkPicture } = require('../harness/web/picture_check');
 
 async function main() {
   const [engine, folder, output, checker] = process.argv.slice(2);
@@ -15,20 +13,21 @@ async function main() {
   const session = await PageSession.open(engine, folder);
   try {
     await session.waitForFirstPaint();
-    await session.screenshotCanvas(output);
+    let verdict = { ok: true };
+    if (checker) {
+      verdict = await session.canvasShowsScene(checker, 400, 400, output);
+    } else {
+      await session.screenshotCanvas(output);
+    }
     for (const message of session.unexpectedConsoleMessages()) {
       console.error(`the page's console: ${message.type}: ${message.text}`);
     }
-  } finally {
-    await session.close();
-  }
-  if (checker) {
-    const expected = output.replace(/\.png$/, '') + '-expected.png';
-    const { ok, report } = await checkPicture(checker, output, 400, 400, engineNamed(engine).ties, expected);
-    if (!ok) {
-      console.error(report);
+    if (!verdict.ok) {
+      console.error(verdict.report);
       return 1;
     }
+  } finally {
+    await session.close();
   }
   console.log(path.resolve(output));
   return 0;

@@ -1,6 +1,7 @@
 // One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing, its canvas.
 'use strict';
-const { launchBrowser } = require('./browsers');
+const { engineNamed, launchBrowser } = require('./browsers');
+const { checkPicture } = require('./picture_check');
 const { serveFolder } = require('./static_server');
 
 // Emscripten's own warnings about its GL emulation, which it logs whenever
@@ -51,17 +52,17 @@ class PageSession {
   static async open(engine, folder) {
     const browser = await launchBrowser(engine);
     try {
-      return await PageSession.openIn(browser, folder, { ownsBrowser: true });
+      return await PageSession.openIn(browser, engine, folder, { ownsBrowser: true });
     } catch (error) {
       await closeBrowser(browser);
       throw error;
     }
   }
 
-  // The same in a browser that is already running, which close() leaves open
-  // unless ownsBrowser says the session is to close it.
-  static async openIn(browser, folder, { ownsBrowser = false } = {}) {
-    const session = new PageSession();
+  // The same in the engine's browser that is already running, which close()
+  // leaves open unless ownsBrowser says the session is to close it.
+  static async openIn(browser, engine, folder, { ownsBrowser = false } = {}) {
+    const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
     try {
       session.server = await serveFolder(folder);
@@ -76,7 +77,8 @@ class PageSession {
     return session;
   }
 
-  constructor() {
+  constructor(engine) {
+    this.ties = engineNamed(engine).ties;
     this.consoleMessages = []; // { type, text }
     this.pageErrors = [];
     this.failedRequests = []; // "URL: reason"
@@ -151,6 +153,15 @@ class PageSession {
       throw new Error('the page has no canvas');
     }
     await canvas.screenshot({ path });
+  }
+
+  // Saves what the canvas shows as shotPath (a .png file) and has the picture
+  // checker judge it with the engine's tie rule. On a mismatch the expected
+  // picture is left beside it, its name ending in -expected.png. Resolves to
+  // { ok, report }.
+  async canvasShowsScene(checker, width, height, shotPath) {
+    await this.screenshotCanvas(shotPath);
+    return checkPicture(checker, shotPath, width, height, this.ties, shotPath.replace(/\.png$/, '-expected.png'));
   }
 
   async close() {

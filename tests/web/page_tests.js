@@ -4,9 +4,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { describe, it } = require('node:test');
-const { engineNamed } = require('../../harness/web/browsers');
 const { PageSession } = require('../../harness/web/page_session');
-const { checkPicture } = require('../../harness/web/picture_check');
 
 function setting(name) {
   const value = process.env[name];
@@ -20,7 +18,6 @@ const engine = setting('PLOVANTRIC_BROWSER');
 const pageFolder = setting('PLOVANTRIC_WEB_PAGE');
 const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
-const { ties } = engineNamed(engine);
 const title = 'plovantricGlut';
 const size = 400;
 
@@ -39,11 +36,9 @@ async function withPage(folder, body) {
 
 // The canvas shows the scene at that size; the capture stays in artifacts/.
 async function showsScene(session, width, height, name) {
-  const observed = path.join(artifacts, `${name}-${width}x${height}-observed.png`);
-  await session.screenshotCanvas(observed);
-  const expected = path.join(artifacts, `${name}-${width}x${height}-expected.png`);
-  const { ok, report } = await checkPicture(checker, observed, width, height, ties, expected);
-  return ok ? '' : `${report}; expected picture in ${expected}`;
+  const shot = path.join(artifacts, `${name}-${width}x${height}.png`);
+  const { ok, report } = await session.canvasShowsScene(checker, width, height, shot);
+  return ok ? '' : `${report}; the expected picture is beside it`;
 }
 
 // Everything that can be wrong with a page that has loaded, as a list.
