@@ -32,6 +32,8 @@ Settings& settings();
 // answer a request (paint, resize, end). Generous for a loaded machine.
 std::chrono::milliseconds windowTimeout();
 std::chrono::milliseconds responseTimeout();
+// A wait's length as a failure message gives it, such as "10 s".
+std::string inSeconds(std::chrono::milliseconds wait);
 
 // A probe's outcome as GoogleTest reports it: the first wrong pixel on failure.
 ::testing::AssertionResult passes(const ProbeResult& probe);
@@ -46,7 +48,8 @@ protected:
     void start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {});
     // Starts it with DISPLAY unset, so that it can reach no X server.
     void startWithoutDisplay();
-    // Starts it and waits for its window; fails the test if none appears.
+    // Starts it and waits for its window; fails the test, saying why, if
+    // none appears within windowTimeout() or the program ends first.
     void startAndFindWindow(const std::vector<std::string>& arguments = {},
                             const std::vector<std::string>& environment = {});
 
@@ -61,7 +64,9 @@ protected:
 
     // The program wrote nothing to standard output or standard error. For a
     // Windows build, the toolkit's one known warning under Wine is let through.
-    ::testing::AssertionResult printedNothing() const;
+    // Output can still sit in the program's stdio buffers, so the test's end
+    // looks again once the program has ended (closing its window if need be).
+    ::testing::AssertionResult printedNothing();
 
     Display* display() const { return server->display(); }
 
@@ -73,7 +78,10 @@ private:
     void startOn(const std::string& displayName, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment);
 
+    ::testing::AssertionResult printedNothingYet() const;
+
     std::string artifacts;
+    bool silenceExpected = false;
 };
 
 } // namespace plovantric
