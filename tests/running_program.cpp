@@ -19,6 +19,16 @@ const std::regex windowsDisplayWarning(
     "^freeglut \\([^\r\n]*\\): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r?\n"
     "This is quite likely caused by a bad '-display' parameter\r?\n");
 
+// How the program ended, saying so when that status is the launcher's report of errors it found.
+std::string describeEnd(const ExitStatus& status)
+{
+    std::string described = describe(status);
+    if (settings().launcherErrorStatus != 0 && status.exited && status.code == settings().launcherErrorStatus) {
+        described += ", the launcher's status for errors that it found in the program: see its report";
+    }
+    return described;
+}
+
 } // namespace
 
 Settings& settings()
@@ -112,7 +122,7 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     if (!found) {
         const auto status = program->waitForExit(std::chrono::milliseconds(0));
         FAIL() << "no window titled \"" << windowTitle << "\" appeared: "
-               << (status ? "the program ended first, with " + describe(*status)
+               << (status ? "the program ended first, with " + describeEnd(*status)
                           : "none within " + inSeconds(windowTimeout()) + " of the program's start")
                << "; its error output: \"" << program->standardError() << "\"";
     }
@@ -158,7 +168,7 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
                                              << " after the close request";
     }
     if (!status->exited || status->code != 0) {
-        return ::testing::AssertionFailure() << "ended with " << describe(*status);
+        return ::testing::AssertionFailure() << "ended with " << describeEnd(*status);
     }
     return ::testing::AssertionSuccess();
 }

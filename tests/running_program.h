@@ -25,6 +25,7 @@ struct Settings {
     ProgramCommand command;
     bool windowsBuild = false; // the program is a Windows build, run under Wine
     int timeoutScale = 1;      // multiplies every wait, for slow runs such as under valgrind
+    int launcherErrorStatus = 0; // the launcher's exit status when it found errors in the program; 0 for none
 };
 Settings& settings();
 
