@@ -45,9 +45,34 @@ ensure_packages() {
 
   as_root "install these packages: ${missing[*]}" || return 1
   echo "Installing ${missing[*]}" >&2
-  "${as_root[@]}" apt-get update -q >&2 &&
+  apt_get_as_root update -q && apt_get_as_root install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# How long apt_get_as_root waits for another apt or dpkg to finish, in seconds.
+apt_lock_wait=600
+
+# Runs apt-get as root (as_root must have been called) with its output on
+# standard error, waiting up to apt_lock_wait for the locks that another apt
+# or dpkg holds. DPkg::Lock::Timeout makes apt wait for dpkg's locks, but apt
+# 2.6 does not apply it to the lock of the package lists that "apt-get
+# update" takes, so a run that could not get a lock is tried again.
+apt_get_as_root() {
+  local started=$SECONDS status errors
+  errors=$(mktemp) || return 1
+  while :; do
+    status=0
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-      apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+      apt-get -o DPkg::Lock::Timeout="$apt_lock_wait" "$@" >&2 2> "$errors" || status=$?
+    cat "$errors" >&2
+    if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$errors" ||
+      [ $((SECONDS - started)) -ge "$apt_lock_wait" ]; then
+      break
+    fi
+    echo "Another apt or dpkg is running; trying again ($((SECONDS - started)) s of $apt_lock_wait s waited)" >&2
+    sleep 5
+  done
+  rm -f "$errors"
+  return "$status"
 }
 
 # Sets as_root to the command prefix that runs a command as root (sudo, or
@@ -65,7 +90,8 @@ as_root() {
 # Runs a command while apt offers the source packages of the sources that it
 # already uses. When it does not yet, two files of ours in sources.list.d add
 # a deb-src twin of each source for the command's time, and are removed
-# again afterwards; apt's own files are left as they are.
+# again afterwards, also when the command fails or is interrupted; apt's own
+# files are left as they are.
 with_source_packages() {
   if apt-get source --print-uris freeglut > /dev/null 2>&1; then
     "$@"
@@ -77,10 +103,14 @@ with_source_packages() {
     list="$parts/plovantric-deb-src.list"
     sources="$parts/plovantric-deb-src.sources"
     remove_ours() {
+      trap '' INT TERM HUP
       "${as_root[@]}" rm -f "$list" "$sources"
-      "${as_root[@]}" apt-get update -q >&2
+      apt_get_as_root update -q
     }
     trap remove_ours EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
     echo "Adding source packages to apt while freeglut's source is fetched" >&2
     for file in /etc/apt/sources.list "$parts"/*.list; do
       if [ -f "$file" ] && [ "$file" != "$list" ]; then sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file"; fi
@@ -88,7 +118,7 @@ with_source_packages() {
     for file in "$parts"/*.sources; do
       if [ -f "$file" ] && [ "$file" != "$sources" ]; then sed 's/^Types:.*/Types: deb-src/' "$file" && echo; fi
     done | "${as_root[@]}" tee "$sources" > /dev/null
-    "${as_root[@]}" apt-get update -q >&2
+    apt_get_as_root update -q
     "$@"
   )
 }
