@@ -12,6 +12,9 @@ windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine w
 # Emscripten's optimiser needs acorn, which Debian packages apart.
 web_packages=(emscripten node-acorn)
 browsers_packages=(chromium firefox-esr)
+# Chromium's setuid sandbox, for a user where Chromium cannot make user
+# namespaces of its own (in a chroot, in some containers).
+browsers_packages+=(chromium-sandbox)
 # Node.js and npm from Debian, unless a node is there already.
 command -v node > /dev/null || web_packages+=(nodejs)
 command -v npm > /dev/null || browsers_packages+=(npm)
