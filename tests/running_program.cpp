@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <sstream>
 
 namespace plovantric {
@@ -121,10 +122,11 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     }
     if (!found) {
         const auto status = program->waitForExit(std::chrono::milliseconds(0));
-        FAIL() << "no window titled \"" << windowTitle << "\" appeared: "
-               << (status ? "the program ended first, with " + describeEnd(*status)
-                          : "none within " + inSeconds(windowTimeout()) + " of the program's start")
-               << "; its error output: \"" << program->standardError() << "\"";
+        // Thrown, so that the test ends here: a failed assertion would end only this function.
+        throw std::runtime_error(std::string("no window titled \"") + windowTitle + "\" appeared: " +
+                                 (status ? "the program ended first, with " + describeEnd(*status)
+                                         : "none within " + inSeconds(windowTimeout()) + " of the program's start") +
+                                 "; its error output: \"" + program->standardError() + "\"");
     }
     window = *found;
 }

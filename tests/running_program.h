@@ -49,8 +49,9 @@ protected:
     void start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {});
     // Starts it with DISPLAY unset, so that it can reach no X server.
     void startWithoutDisplay();
-    // Starts it and waits for its window; fails the test, saying why, if
-    // none appears within windowTimeout() or the program ends first.
+    // Starts it and waits for its window; ends the test with an exception
+    // that says why if none appears within windowTimeout() or the program
+    // ends first.
     void startAndFindWindow(const std::vector<std::string>& arguments = {},
                             const std::vector<std::string>& environment = {});
 
