@@ -18,6 +18,9 @@ string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
 set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${plovantricCheckout}=.")
 set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${plovantricCheckout}=.")
+# ld orders the import table by the import libraries' paths.
+set(CMAKE_C_LINKER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/link-with-relative-paths.sh)
+set(CMAKE_CXX_LINKER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/link-with-relative-paths.sh)
 
 # Look for libraries and headers only among Windows ones: MinGW's, and any
 # prefixes given in CMAKE_FIND_ROOT_PATH on the command line.
