@@ -25,6 +25,7 @@ struct Settings {
     ProgramCommand command;
     bool windowsBuild = false; // the program is a Windows build, run under Wine
     int timeoutScale = 1;      // multiplies every wait, for slow runs such as under valgrind
+    std::string artifactsIn;   // a sub-folder of the artifacts for this run, when tests run again beside it
 };
 Settings& settings();
 
