@@ -10,6 +10,12 @@ dist="$2"
 work="$3"
 copy="$work/another-checkout"
 [ -f "$dist/SHA256SUMS" ] || { echo "no SHA256SUMS in $dist: run scripts/package first"; exit 1; }
+# The source archive tells whether DIST is of the checkout's last commit.
+source_archive="$(cd "$dist" && ls plovantricGlut-*[0-9].tar.gz)"
+if ! git -C "$checkout" archive --format=tar --prefix="${source_archive%.tar.gz}/" HEAD | gzip -9 -n | cmp -s - "$dist/$source_archive"; then
+  echo "$dist is not of the checkout's last commit (its $source_archive differs): run scripts/package again"
+  exit 1
+fi
 rm -rf "$work"
 mkdir -p "$work"
 umask 077
