@@ -1,8 +1,8 @@
 # Installs the Debian or Ubuntu packages that a script needs, when they are missing.
 # Sourced by the other scripts; "build", "tools", "test", "bench", "windows",
-# "web" and "browsers" name the sets below. All that these functions and apt
-# print goes to standard error, so that a script's standard output stays its
-# own.
+# "web", "browsers", "package" and "package-checks" name the sets below. All
+# that these functions and apt print goes to standard error, so that a
+# script's standard output stays its own.
 
 build_packages=(cmake g++ make pkg-config freeglut3-dev)
 tools_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev)
@@ -15,6 +15,10 @@ browsers_packages=(chromium firefox-esr)
 # Chromium's setuid sandbox, for a user where Chromium cannot make user
 # namespaces of its own (in a chroot, in some containers).
 browsers_packages+=(chromium-sandbox)
+# What scripts/package needs beside the builds, and what the tests use to
+# check its artifacts.
+package_packages=(dpkg-dev zip git)
+package_checks_packages=(lintian desktop-file-utils unzip diffoscope-minimal)
 # Node.js and npm from Debian, unless a node is there already.
 command -v node > /dev/null || web_packages+=(nodejs)
 command -v npm > /dev/null || browsers_packages+=(npm)
@@ -33,6 +37,8 @@ ensure_packages() {
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, and Node.js" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, Node.js and npm" ;;
+      package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, zip and git" ;;
+      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, unzip and diffoscope" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then

@@ -69,7 +69,10 @@ void RunningProgram::SetUp()
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     // Parameterised tests have slashes in their names.
     std::replace(name.begin(), name.end(), '/', '_');
-    artifacts = std::string(PLOVANTRIC_ARTIFACT_DIR) + "/" + name;
+    // Runs of the same tests side by side (another build, a launcher) each
+    // keep their own folders.
+    const std::string& in = settings().artifactsIn;
+    artifacts = std::string(PLOVANTRIC_ARTIFACT_DIR) + "/" + (in.empty() ? "" : in + "/") + name;
     std::filesystem::remove_all(artifacts);
     std::filesystem::create_directories(artifacts);
     server = std::make_unique<XServer>(artifacts + "/xvfb.log");

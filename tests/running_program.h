@@ -23,9 +23,10 @@ constexpr int windowSize = 400;
 // How the tests run the program: set from their command line in main.cpp.
 struct Settings {
     ProgramCommand command;
-    bool windowsBuild = false; // the program is a Windows build, run under Wine
-    int timeoutScale = 1;      // multiplies every wait, for slow runs such as under valgrind
+    bool windowsBuild = false;   // the program is a Windows build, run under Wine
+    int timeoutScale = 1;        // multiplies every wait, for slow runs such as under valgrind
     int launcherErrorStatus = 0; // the launcher's exit status when it found errors in the program; 0 for none
+    std::string artifactsIn;     // a sub-folder of the artifacts for this run, when tests run again beside it
 };
 Settings& settings();
 

@@ -1,5 +1,6 @@
 // One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing, its canvas.
 'use strict';
+const path = require('path');
 const { engineNamed, launchBrowser } = require('./browsers');
 const { checkPicture } = require('./picture_check');
 const { serveFolder } = require('./static_server');
@@ -49,10 +50,12 @@ async function closeBrowser(browser) {
 
 class PageSession {
   // Serves folder, starts the engine's browser and loads the page's index.html.
-  static async open(engine, folder) {
+  // With servedFrom, the server serves that folder instead, of which folder
+  // is a sub-folder, as a page unpacked into a site is.
+  static async open(engine, folder, { servedFrom = folder } = {}) {
     const browser = await launchBrowser(engine);
     try {
-      return await PageSession.openIn(browser, engine, folder, { ownsBrowser: true });
+      return await PageSession.openIn(browser, engine, folder, { ownsBrowser: true, servedFrom });
     } catch (error) {
       await closeBrowser(browser);
       throw error;
@@ -61,15 +64,16 @@ class PageSession {
 
   // The same in the engine's browser that is already running, which close()
   // leaves open unless ownsBrowser says the session is to close it.
-  static async openIn(browser, engine, folder, { ownsBrowser = false } = {}) {
+  static async openIn(browser, engine, folder, { ownsBrowser = false, servedFrom = folder } = {}) {
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
+    const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
     try {
-      session.server = await serveFolder(folder);
+      session.server = await serveFolder(servedFrom);
       session.page = await browser.newPage();
       session.record();
       await session.page.evaluateOnNewDocument(watchFrames);
-      await session.page.goto(session.server.url, { waitUntil: 'load', timeout: 30000 });
+      await session.page.goto(session.server.url + (below ? below + '/' : ''), { waitUntil: 'load', timeout: 30000 });
     } catch (error) {
       await session.close();
       throw error;

@@ -18,6 +18,8 @@ const engine = setting('PLOVANTRIC_BROWSER');
 const pageFolder = setting('PLOVANTRIC_WEB_PAGE');
 const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
+// The folder that the server serves, when the page is a sub-folder of it.
+const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
 const title = 'plovantricGlut';
 const size = 400;
 
@@ -26,7 +28,7 @@ fs.mkdirSync(artifacts, { recursive: true });
 
 // Runs a test's body on its own page session, always closed afterwards.
 async function withPage(folder, body) {
-  const session = await PageSession.open(engine, folder);
+  const session = await PageSession.open(engine, folder, { servedFrom: folder === pageFolder ? site : folder });
   try {
     await body(session);
   } finally {
