@@ -24,6 +24,7 @@ constexpr int windowSize = 400;
 struct Settings {
     ProgramCommand command;
     bool windowsBuild = false; // the program is a Windows build, run under Wine
+    std::string clientSizeSetter; // for a Windows build: the harness's Windows helper that resizes its window
     int timeoutScale = 1;      // multiplies every wait, for slow runs such as under valgrind
     int launcherErrorStatus = 0; // the launcher's exit status when it found errors in the program; 0 for none
 };
@@ -59,7 +60,8 @@ protected:
     // with the given renderer's tie rule. On failure the capture and the
     // expected picture are left in the test's artifact folder.
     ::testing::AssertionResult showsScene(int width, int height, TieRule ties = leftAndBottomEdges);
-    // Resizes the window as a window manager would, and it shows the scene stretched to the new size.
+    // Resizes the window as a window manager would (for a Windows build, as
+    // Windows' own does), and it shows the scene stretched to the new size.
     ::testing::AssertionResult showsSceneResizedTo(int width, int height);
     // Closes the window as a window manager would, and the program ends with status 0.
     ::testing::AssertionResult endsWithStatusZeroWhenClosed();
@@ -81,6 +83,9 @@ private:
                  const std::vector<std::string>& environment);
 
     ::testing::AssertionResult printedNothingYet() const;
+    // Resizes the window from the Windows side, with the harness's Windows
+    // helper run as the program is, and waits for the helper to end.
+    ::testing::AssertionResult resizedFromWindows(int width, int height);
 
     std::string artifacts;
     bool silenceExpected = false;
