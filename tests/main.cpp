@@ -10,8 +10,8 @@ namespace {
 int usage(const char* self)
 {
     std::cerr << "usage: " << self
-              << " [GoogleTest options] [--program=EXECUTABLE] [--windows-build] [--timeout-scale=N]"
-                 " [--launcher-error-status=N] [--artifacts-in=FOLDER] [--launcher WORD...]\n"
+              << " [GoogleTest options] [--program=EXECUTABLE] [--windows-build --set-client-size=EXECUTABLE]"
+                 " [--timeout-scale=N] [--launcher-error-status=N] [--artifacts-in=FOLDER] [--launcher WORD...]\n"
                  "Every word after --launcher goes before the program's executable, as one command.\n";
     return 2;
 }
@@ -35,6 +35,8 @@ int main(int argc, char** argv)
             settings.windowsBuild = true;
         } else if (word.rfind("--artifacts-in=", 0) == 0) {
             settings.artifactsIn = word.substr(15);
+        } else if (word.rfind("--set-client-size=", 0) == 0) {
+            settings.clientSizeSetter = word.substr(18);
         } else if (word.rfind("--timeout-scale=", 0) == 0) {
             settings.timeoutScale = std::atoi(word.c_str() + 16);
             if (settings.timeoutScale < 1) {
@@ -48,6 +50,11 @@ int main(int argc, char** argv)
         } else {
             return usage(argv[0]);
         }
+    }
+
+    // A Windows build is resized from the Windows side, with this helper.
+    if (settings.windowsBuild && settings.clientSizeSetter.empty()) {
+        return usage(argv[0]);
     }
 
     const int status = RUN_ALL_TESTS();

@@ -154,9 +154,41 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
                                          << "-observed.png";
 }
 
+::testing::AssertionResult RunningProgram::resizedFromWindows(int width, int height)
+{
+    const std::string output = artifacts + "/set-client-size";
+    std::filesystem::create_directories(output);
+    const ProgramCommand command{settings().command.launcher, settings().clientSizeSetter, {}};
+    ProgramProcess helper(command, {windowTitle, std::to_string(width), std::to_string(height)}, server->displayName(),
+                          output);
+    // A start under Wine, like the program's own: the window's bound.
+    const auto status = helper.waitForExit(windowTimeout());
+    if (!status) {
+        return ::testing::AssertionFailure() << "the helper that resizes the window from the Windows side was still "
+                                             << "running " << inSeconds(windowTimeout()) << " after its start";
+    }
+    if (!status->exited || status->code != 0) {
+        return ::testing::AssertionFailure() << "the helper that resizes the window from the Windows side ended with "
+                                             << describe(*status) << "; its error output: \""
+                                             << helper.standardError() << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult RunningProgram::showsSceneResizedTo(int width, int height)
 {
-    resize(display(), window, width, height);
+    // Under Wine with no X window manager, as on these private servers, a
+    // resize from another X client does not reach the Windows window (Wine 10
+    // leaves its client area as it was); on Windows a resize comes from the
+    // system's own window manager, and so it does here.
+    if (settings().windowsBuild) {
+        const auto resized = resizedFromWindows(width, height);
+        if (!resized) {
+            return resized;
+        }
+    } else {
+        resize(display(), window, width, height);
+    }
     if (!waitForSize(display(), window, width, height, responseTimeout())) {
         return ::testing::AssertionFailure() << "the window did not take the size " << width << " x " << height
                                              << " within " << inSeconds(responseTimeout());

@@ -23,10 +23,11 @@ constexpr int windowSize = 400;
 // How the tests run the program: set from their command line in main.cpp.
 struct Settings {
     ProgramCommand command;
-    bool windowsBuild = false;   // the program is a Windows build, run under Wine
-    int timeoutScale = 1;        // multiplies every wait, for slow runs such as under valgrind
-    int launcherErrorStatus = 0; // the launcher's exit status when it found errors in the program; 0 for none
-    std::string artifactsIn;     // a sub-folder of the artifacts for this run, when tests run again beside it
+    bool windowsBuild = false;    // the program is a Windows build, run under Wine
+    std::string clientSizeSetter; // for a Windows build: the harness's Windows helper that resizes its window
+    int timeoutScale = 1;         // multiplies every wait, for slow runs such as under valgrind
+    int launcherErrorStatus = 0;  // the launcher's exit status when it found errors in the program; 0 for none
+    std::string artifactsIn;      // a sub-folder of the artifacts for this run, when tests run again beside it
 };
 Settings& settings();
 
@@ -60,7 +61,8 @@ protected:
     // with the given renderer's tie rule. On failure the capture and the
     // expected picture are left in the test's artifact folder.
     ::testing::AssertionResult showsScene(int width, int height, TieRule ties = leftAndBottomEdges);
-    // Resizes the window as a window manager would, and it shows the scene stretched to the new size.
+    // Resizes the window as a window manager would (for a Windows build, as
+    // Windows' own does), and it shows the scene stretched to the new size.
     ::testing::AssertionResult showsSceneResizedTo(int width, int height);
     // Closes the window as a window manager would, and the program ends with status 0.
     ::testing::AssertionResult endsWithStatusZeroWhenClosed();
@@ -82,6 +84,9 @@ private:
                  const std::vector<std::string>& environment);
 
     ::testing::AssertionResult printedNothingYet() const;
+    // Resizes the window from the Windows side, with the harness's Windows
+    // helper run as the program is, and waits for the helper to end.
+    ::testing::AssertionResult resizedFromWindows(int width, int height);
 
     std::string artifacts;
     bool silenceExpected = false;
