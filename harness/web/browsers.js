@@ -62,6 +62,9 @@ function executableOf(name) {
   throw new Error(`${name} not found on PATH (tried ${engineNamed(name).names.join(', ')})`);
 }
 
+// The size of every page's viewport, in CSS pixels: room for the canvas at 400 x 400 when zoomed to 200 %.
+const viewport = { width: 1000, height: 900 };
+
 function launchBrowser(name) {
   const options = engineNamed(name).launchOptions(executableOf(name));
   if (!options.headless && !process.env.DISPLAY) {
@@ -69,10 +72,10 @@ function launchBrowser(name) {
   }
   return puppeteer.launch({
     ...options,
-    defaultViewport: { width: 1000, height: 700 },
+    defaultViewport: viewport,
     timeout: 30000,
     protocolTimeout: 30000,
   });
 }
 
-module.exports = { engines, engineNamed, launchBrowser };
+module.exports = { engines, engineNamed, launchBrowser, viewport };
