@@ -29,7 +29,13 @@ const engines = {
   firefox: {
     names: ['firefox-esr', 'firefox'],
     ties: 'left-bottom',
-    launchOptions: (executablePath) => ({ browser: 'firefox', executablePath, headless: false }),
+    launchOptions: (executablePath) => ({
+      browser: 'firefox',
+      executablePath,
+      headless: false,
+      // A touch screen, as the viewport says (Firefox takes that from here).
+      extraPrefsFirefox: { 'dom.w3c_touch_events.enabled': 1, 'dom.w3c_touch_events.legacy_apis.enabled': true },
+    }),
   },
 };
 
@@ -62,8 +68,9 @@ function executableOf(name) {
   throw new Error(`${name} not found on PATH (tried ${engineNamed(name).names.join(', ')})`);
 }
 
-// The size of every page's viewport, in CSS pixels: room for the canvas at 400 x 400 when zoomed to 200 %.
-const viewport = { width: 1000, height: 900 };
+// Every page's viewport: its size in CSS pixels, room for the canvas at 400 x 400 when zoomed to 200 %, on a
+// device with a touch screen, where pages also meet touch events.
+const viewport = { width: 1000, height: 900, hasTouch: true };
 
 function launchBrowser(name) {
   const options = engineNamed(name).launchOptions(executableOf(name));

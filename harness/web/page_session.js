@@ -173,6 +173,7 @@ class PageSession {
   async zoom(ratio) {
     const before = await this.watch();
     await this.page.setViewport({
+      ...viewport,
       width: Math.round(viewport.width / ratio),
       height: Math.round(viewport.height / ratio),
       deviceScaleFactor: ratio,
