@@ -54,7 +54,9 @@ class PageSession {
   // index.html. Options: fromFile, to open it as a file:// address instead
   // of from the server; withoutWebGL, to load it in a browser that offers no
   // WebGL (every canvas refuses a WebGL context); devicePixelRatio, the
-  // device's pixels per CSS pixel from the start.
+  // device's pixels per CSS pixel from the start; servedFrom, a folder that
+  // the server serves instead, of which folder is a sub-folder, as a page
+  // unpacked into a site is.
   static async open(engine, folder, options = {}) {
     const browser = await launchBrowser(engine);
     try {
@@ -69,10 +71,12 @@ class PageSession {
   // leaves open unless ownsBrowser says the session is to close it.
   static async openIn(browser, engine, folder, options = {}) {
     const { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
+    const { servedFrom = folder } = options;
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
+    const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
     try {
-      session.server = await serveFolder(folder);
+      session.server = await serveFolder(servedFrom);
       session.page = await browser.newPage();
       session.record();
       await session.page.evaluateOnNewDocument(watchFrames);
@@ -82,7 +86,9 @@ class PageSession {
       if (withoutWebGL) {
         await session.page.evaluateOnNewDocument(refuseWebGL);
       }
-      const address = fromFile ? pathToFileURL(path.join(path.resolve(folder), 'index.html')).href : session.server.url;
+      const address = fromFile
+        ? pathToFileURL(path.join(path.resolve(folder), 'index.html')).href
+        : session.server.url + (below ? below + '/' : '');
       await session.page.goto(address, { waitUntil: 'load', timeout: 30000 });
     } catch (error) {
       await session.close();
