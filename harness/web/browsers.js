@@ -29,7 +29,13 @@ const engines = {
   firefox: {
     names: ['firefox-esr', 'firefox'],
     ties: 'left-bottom',
-    launchOptions: (executablePath) => ({ browser: 'firefox', executablePath, headless: false }),
+    launchOptions: (executablePath) => ({
+      browser: 'firefox',
+      executablePath,
+      headless: false,
+      // A touch screen, as the viewport says (Firefox takes that from here).
+      extraPrefsFirefox: { 'dom.w3c_touch_events.enabled': 1, 'dom.w3c_touch_events.legacy_apis.enabled': true },
+    }),
   },
 };
 
@@ -62,6 +68,10 @@ function executableOf(name) {
   throw new Error(`${name} not found on PATH (tried ${engineNamed(name).names.join(', ')})`);
 }
 
+// Every page's viewport: its size in CSS pixels, room for the canvas at 400 x 400 when zoomed to 200 %, on a
+// device with a touch screen, where pages also meet touch events.
+const viewport = { width: 1000, height: 900, hasTouch: true };
+
 function launchBrowser(name) {
   const options = engineNamed(name).launchOptions(executableOf(name));
   if (!options.headless && !process.env.DISPLAY) {
@@ -69,10 +79,10 @@ function launchBrowser(name) {
   }
   return puppeteer.launch({
     ...options,
-    defaultViewport: { width: 1000, height: 700 },
+    defaultViewport: viewport,
     timeout: 30000,
     protocolTimeout: 30000,
   });
 }
 
-module.exports = { engines, engineNamed, launchBrowser };
+module.exports = { engines, engineNamed, launchBrowser, viewport };

@@ -1,17 +1,10 @@
 // One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing, its canvas.
 'use strict';
-const path = require('path');
-const { engineNamed, launchBrowser } = require('./browsers');
+const { engineNamed, launchBrowser, viewport } = require('./browsers');
 const { checkPicture } = require('./picture_check');
+const path = require('path');
+const { pathToFileURL } = require('url');
 const { serveFolder } = require('./static_server');
-
-// Emscripten's own warnings about its GL emulation, which it logs whenever
-// the emulation is linked in; anything else on the console is the page's.
-const emulationWarnings = [
-  'WARNING: using emscripten GL emulation. This is a collection of limited workarounds, do not expect it to work.',
-  'WARNING: using emscripten GL emulation unsafe opts. If weirdness happens, try -s GL_UNSAFE_OPTS=0',
-  'WARNING: using emscripten GL immediate mode emulation. This is very limited in what it supports',
-];
 
 // Runs in the page before its own scripts: counts animation frames and the
 // WebGL calls that draw, and notes when the first frame that drew ended.
@@ -41,6 +34,14 @@ function watchFrames() {
   }
 }
 
+// Runs in the page before its own scripts, as in a browser with WebGL off.
+function refuseWebGL() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    return /webgl/i.test(type) ? null : getContext.call(this, type, ...rest);
+  };
+}
+
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Closes a browser, and kills it when it does not close.
@@ -49,13 +50,17 @@ async function closeBrowser(browser) {
 }
 
 class PageSession {
-  // Serves folder, starts the engine's browser and loads the page's index.html.
-  // With servedFrom, the server serves that folder instead, of which folder
-  // is a sub-folder, as a page unpacked into a site is.
-  static async open(engine, folder, { servedFrom = folder } = {}) {
+  // Serves folder, starts the engine's browser and loads the page's
+  // index.html. Options: fromFile, to open it as a file:// address instead
+  // of from the server; withoutWebGL, to load it in a browser that offers no
+  // WebGL (every canvas refuses a WebGL context); devicePixelRatio, the
+  // device's pixels per CSS pixel from the start; servedFrom, a folder that
+  // the server serves instead, of which folder is a sub-folder, as a page
+  // unpacked into a site is.
+  static async open(engine, folder, options = {}) {
     const browser = await launchBrowser(engine);
     try {
-      return await PageSession.openIn(browser, engine, folder, { ownsBrowser: true, servedFrom });
+      return await PageSession.openIn(browser, engine, folder, { ...options, ownsBrowser: true });
     } catch (error) {
       await closeBrowser(browser);
       throw error;
@@ -64,7 +69,9 @@ class PageSession {
 
   // The same in the engine's browser that is already running, which close()
   // leaves open unless ownsBrowser says the session is to close it.
-  static async openIn(browser, engine, folder, { ownsBrowser = false, servedFrom = folder } = {}) {
+  static async openIn(browser, engine, folder, options = {}) {
+    const { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
+    const { servedFrom = folder } = options;
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
     const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
@@ -73,7 +80,16 @@ class PageSession {
       session.page = await browser.newPage();
       session.record();
       await session.page.evaluateOnNewDocument(watchFrames);
-      await session.page.goto(session.server.url + (below ? below + '/' : ''), { waitUntil: 'load', timeout: 30000 });
+      if (devicePixelRatio !== 1) {
+        await session.page.setViewport({ ...viewport, deviceScaleFactor: devicePixelRatio });
+      }
+      if (withoutWebGL) {
+        await session.page.evaluateOnNewDocument(refuseWebGL);
+      }
+      const address = fromFile
+        ? pathToFileURL(path.join(path.resolve(folder), 'index.html')).href
+        : session.server.url + (below ? below + '/' : '');
+      await session.page.goto(address, { waitUntil: 'load', timeout: 30000 });
     } catch (error) {
       await session.close();
       throw error;
@@ -100,16 +116,6 @@ class PageSession {
     });
   }
 
-  // Console messages other than the emulation's known warnings.
-  unexpectedConsoleMessages() {
-    return this.consoleMessages.filter(
-      (message) => !(message.type === 'warn' && emulationWarnings.includes(message.text)));
-  }
-
-  consoleErrors() {
-    return this.consoleMessages.filter((message) => message.type === 'error');
-  }
-
   watch() {
     return this.page.evaluate(() => ({ ...window.plovantricWatch }));
   }
@@ -128,18 +134,96 @@ class PageSession {
     await delay(100);
   }
 
-  // Resizes the canvas through the toolkit, as a window manager resizes the
-  // desktop window, and waits at most timeoutMs for the frame drawn after it.
-  async reshape(width, height, timeoutMs = 15000) {
-    const before = await this.watch();
-    await this.page.evaluate((w, h) => window.Module._glutReshapeWindow(w, h), width, height);
+  // Waits at most timeoutMs for a WebGL call that draws after watch() gave
+  // before; rejects, saying after what, when none came.
+  async waitForDrawAfter(before, what, timeoutMs = 15000) {
     try {
       await this.page.waitForFunction(
         (draws) => window.plovantricWatch.draws > draws, { timeout: timeoutMs, polling: 50 }, before.draws);
     } catch {
-      throw new Error(`nothing was drawn within ${timeoutMs} ms of the reshape to ${width} x ${height}`);
+      throw new Error(`nothing was drawn within ${timeoutMs} ms of ${what}`);
     }
+    // Let the compositor put the frame on the screen.
     await delay(100);
+  }
+
+  // Asks the toolkit to resize the canvas, as a window manager resizes the
+  // desktop window, and waits for nothing.
+  askReshape(width, height) {
+    return this.page.evaluate((w, h) => window.Module._glutReshapeWindow(w, h), width, height);
+  }
+
+  // The same, waiting for the frame drawn after it.
+  async reshape(width, height) {
+    const before = await this.watch();
+    await this.askReshape(width, height);
+    await this.waitForDrawAfter(before, `the reshape to ${width} x ${height}`);
+  }
+
+  // Loses the canvas's WebGL context, as when the GPU process crashes or
+  // resets, and restores it (WEBGL_lose_context) when the browser allows;
+  // waits for the frame drawn after that.
+  async loseAndRestoreContext() {
+    const before = await this.watch();
+    await this.page.evaluate(() => {
+      const gl = document.querySelector('canvas').getContext('webgl');
+      const extension = gl.getExtension('WEBGL_lose_context');
+      gl.canvas.addEventListener('webglcontextlost', () => setTimeout(() => extension.restoreContext(), 0), { once: true });
+      extension.loseContext();
+    });
+    await this.waitForDrawAfter(before, 'the context was lost and restored');
+  }
+
+  // Zooms the page as the browser's zoom does: ratio device pixels per CSS
+  // pixel, the viewport's CSS size shrunk to match (the device's pixels stay
+  // the same); waits for the frame drawn at that ratio.
+  async zoom(ratio) {
+    const before = await this.watch();
+    await this.page.setViewport({
+      ...viewport,
+      width: Math.round(viewport.width / ratio),
+      height: Math.round(viewport.height / ratio),
+      deviceScaleFactor: ratio,
+    });
+    await this.waitForDrawAfter(before, `the zoom to ${ratio * 100} %`);
+  }
+
+  // Sends the page one kind of input over its canvas's centre: "touch" (a
+  // tap), "mouse" (a move and a click), "keys" (a letter and an arrow key)
+  // or "wheel" (a turn of the wheel).
+  async sendInput(kind) {
+    const { x, y } = await this.page.evaluate(() => {
+      const box = document.querySelector('canvas').getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    });
+    const inputs = {
+      touch: () => this.page.touchscreen.tap(x, y),
+      mouse: async () => {
+        await this.page.mouse.move(x, y);
+        await this.page.mouse.click(x + 10, y + 10);
+      },
+      keys: async () => {
+        await this.page.keyboard.press('a');
+        await this.page.keyboard.press('ArrowLeft');
+      },
+      wheel: async () => {
+        await this.page.mouse.move(x, y);
+        await this.page.mouse.wheel({ deltaY: 120 });
+      },
+    };
+    if (!inputs[kind]) {
+      throw new Error(`no input "${kind}": use one of ${Object.keys(inputs).join(', ')}`);
+    }
+    await inputs[kind]();
+  }
+
+  title() {
+    return this.page.title();
+  }
+
+  // The text that the page shows.
+  text() {
+    return this.page.evaluate(() => document.body.innerText.trim());
   }
 
   canvases() {
@@ -168,6 +252,12 @@ class PageSession {
     return checkPicture(checker, shotPath, width, height, this.ties, shotPath.replace(/\.png$/, '-expected.png'));
   }
 
+  // The same for a canvas that must show nothing yet: black all over.
+  async canvasIsBlank(checker, width, height, shotPath) {
+    await this.screenshotCanvas(shotPath);
+    return checkPicture(checker, shotPath, width, height, 'blank', shotPath.replace(/\.png$/, '-expected.png'));
+  }
+
   async close() {
     if (this.browser) {
       await closeBrowser(this.browser);
@@ -183,4 +273,4 @@ class PageSession {
   }
 }
 
-module.exports = { PageSession, closeBrowser, emulationWarnings };
+module.exports = { PageSession, closeBrowser };

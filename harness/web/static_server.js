@@ -1,8 +1,10 @@
-// A static file server on 127.0.0.1 at a free port, serving one folder and counting the bytes it sends.
+// A static file server on 127.0.0.1 at a free port, serving one folder and counting the bytes it sends, raw and as gzip
+// would compress them.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -12,10 +14,11 @@ const contentTypes = {
   '.png': 'image/png',
 };
 
-// Resolves to { url, bytesSent(), close() } once the server listens.
+// Resolves to { url, bytesSent(), gzipBytes(), close() } once the server listens.
 function serveFolder(folder) {
   const root = path.resolve(folder);
   let bytesSent = 0;
+  let gzipBytes = 0;
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.resolve(root, '.' + (pathname.endsWith('/') ? pathname + 'index.html' : pathname));
@@ -33,6 +36,7 @@ function serveFolder(folder) {
         'Cache-Control': 'no-store',
       });
       bytesSent += body.length;
+      gzipBytes += zlib.gzipSync(body, { level: 9 }).length;
       response.end(body);
     });
   });
@@ -42,6 +46,7 @@ function serveFolder(folder) {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         bytesSent: () => bytesSent,
+        gzipBytes: () => gzipBytes,
         // Browsers keep idle connections open, which would hold close() up.
         close: () =>
           new Promise((done) => {
