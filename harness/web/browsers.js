@@ -1,8 +1,12 @@
-// The browser engines the page is proven in: how each is found and started, and how its WebGL decides edge centres.
+// The browser engines the page is proven in: how each is found and started, through which driver, and how its WebGL
+// decides edge centres.
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { PuppeteerBrowser } = require('./drivers/puppeteer');
+const { WebDriverBrowser } = require('./drivers/webdriver');
+
+const isRoot = process.getuid && process.getuid() === 0;
 
 const engines = {
   // Headless, with WebGL on SwiftShader, Chromium's software renderer.
@@ -11,7 +15,7 @@ const engines = {
     // Centres exactly on an edge go to left edges and to bottom ones, as in
     // Mesa's llvmpipe: measured at 400 x 400, 800 x 400 and odd sizes.
     ties: 'left-bottom',
-    launchOptions: (executablePath) => ({
+    launch: (executablePath) => PuppeteerBrowser.launch({
       executablePath,
       headless: true,
       args: [
@@ -20,7 +24,7 @@ const engines = {
         '--disable-background-networking',
         '--disable-component-update',
         // Chromium will not start as root with its sandbox; users are not root.
-        ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+        ...(isRoot ? ['--no-sandbox'] : []),
       ],
     }),
   },
@@ -29,7 +33,18 @@ const engines = {
   firefox: {
     names: ['firefox-esr', 'firefox'],
     ties: 'left-bottom',
-    launchOptions: (executablePath) => ({ browser: 'firefox', executablePath, headless: false }),
+    needsDisplay: true,
+    launch: (executablePath) => PuppeteerBrowser.launch({ browser: 'firefox', executablePath, headless: false }),
+  },
+  // WebKitGTK's MiniBrowser, driven by WebKitWebDriver, each on a private X
+  // server of its own, with WebGL on Mesa's llvmpipe.
+  webkit: {
+    names: ['MiniBrowser'],
+    // Debian keeps MiniBrowser in WebKitGTK's library folder, off PATH.
+    folders: ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1', '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1',
+      '/usr/libexec/webkit2gtk-4.1'],
+    ties: 'left-bottom',
+    launch: (executablePath) => WebDriverBrowser.launch({ driverPath: executableNamed('WebKitWebDriver'), executablePath }),
   },
 };
 
@@ -41,15 +56,10 @@ function engineNamed(name) {
   return engine;
 }
 
-// PLOVANTRIC_CHROMIUM or PLOVANTRIC_FIREFOX when set, else the first of the
-// engine's usual names on PATH.
-function executableOf(name) {
-  const setting = process.env[`PLOVANTRIC_${name.toUpperCase()}`];
-  if (setting) {
-    return setting;
-  }
-  for (const folder of (process.env.PATH || '').split(path.delimiter).filter(Boolean)) {
-    for (const candidate of engineNamed(name).names) {
+// The first executable file of those names in those folders; throws, naming them, when there is none.
+function executableIn(folders, names) {
+  for (const folder of folders) {
+    for (const candidate of names) {
       const file = path.join(folder, candidate);
       try {
         fs.accessSync(file, fs.constants.X_OK);
@@ -59,20 +69,33 @@ function executableOf(name) {
       }
     }
   }
-  throw new Error(`${name} not found on PATH (tried ${engineNamed(name).names.join(', ')})`);
+  throw new Error(`${names.join(', ')} not found in ${folders.join(path.delimiter)}`);
 }
 
+const pathFolders = () => (process.env.PATH || '').split(path.delimiter).filter(Boolean);
+
+function executableNamed(name) {
+  return executableIn(pathFolders(), [name]);
+}
+
+// PLOVANTRIC_CHROMIUM, PLOVANTRIC_FIREFOX or PLOVANTRIC_WEBKIT when set, else
+// the first of the engine's usual names in its folders or on PATH.
+function executableOf(name) {
+  const setting = process.env[`PLOVANTRIC_${name.toUpperCase()}`];
+  if (setting) {
+    return setting;
+  }
+  const engine = engineNamed(name);
+  return executableIn([...(engine.folders || []), ...pathFolders()], engine.names);
+}
+
+// Starts the engine's browser; resolves to an object with openPage(server, preloadSource) and close().
 function launchBrowser(name) {
-  const options = engineNamed(name).launchOptions(executableOf(name));
-  if (!options.headless && !process.env.DISPLAY) {
+  const engine = engineNamed(name);
+  if (engine.needsDisplay && !process.env.DISPLAY) {
     throw new Error(`${name} needs a display here: run it on an X server (DISPLAY is not set)`);
   }
-  return puppeteer.launch({
-    ...options,
-    defaultViewport: { width: 1000, height: 700 },
-    timeout: 30000,
-    protocolTimeout: 30000,
-  });
+  return engine.launch(executableOf(name));
 }
 
 module.exports = { engines, engineNamed, launchBrowser };

@@ -1,4 +1,5 @@
-// One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing, its canvas.
+// One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing,
+// its canvas. The tests talk to the page through this alone, whichever driver the engine needs (see drivers/).
 'use strict';
 const { engineNamed, launchBrowser } = require('./browsers');
 const { checkPicture } = require('./picture_check');
@@ -42,11 +43,6 @@ function watchFrames() {
 
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Closes a browser, and kills it when it does not close.
-async function closeBrowser(browser) {
-  await browser.close().catch(() => browser.process() && browser.process().kill('SIGKILL'));
-}
-
 class PageSession {
   // Serves folder, starts the engine's browser and loads the page's index.html.
   static async open(engine, folder) {
@@ -54,22 +50,20 @@ class PageSession {
     try {
       return await PageSession.openIn(browser, engine, folder, { ownsBrowser: true });
     } catch (error) {
-      await closeBrowser(browser);
+      await browser.close();
       throw error;
     }
   }
 
-  // The same in the engine's browser that is already running, which close()
-  // leaves open unless ownsBrowser says the session is to close it.
+  // The same in the engine's browser that is already running (launchBrowser
+  // starts one), which close() leaves open unless ownsBrowser says the
+  // session is to close it.
   static async openIn(browser, engine, folder, { ownsBrowser = false } = {}) {
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
     try {
       session.server = await serveFolder(folder);
-      session.page = await browser.newPage();
-      session.record();
-      await session.page.evaluateOnNewDocument(watchFrames);
-      await session.page.goto(session.server.url, { waitUntil: 'load', timeout: 30000 });
+      session.page = await browser.openPage(session.server, `(${watchFrames})();`);
     } catch (error) {
       await session.close();
       throw error;
@@ -79,31 +73,45 @@ class PageSession {
 
   constructor(engine) {
     this.ties = engineNamed(engine).ties;
-    this.consoleMessages = []; // { type, text }
-    this.pageErrors = [];
-    this.failedRequests = []; // "URL: reason"
   }
 
-  record() {
-    this.page.on('console', (message) => this.consoleMessages.push({ type: message.type(), text: message.text() }));
-    this.page.on('pageerror', (error) => this.pageErrors.push(String(error.message || error)));
-    this.page.on('requestfailed', (request) =>
-      this.failedRequests.push(`${request.url()}: ${(request.failure() || {}).errorText || 'failed'}`));
-    this.page.on('response', (response) => {
-      if (response.status() >= 400) {
-        this.failedRequests.push(`${response.url()}: HTTP ${response.status()}`);
-      }
-    });
+  // Runs fn(...args) in the page and resolves to its result, which must survive JSON.
+  evaluate(fn, ...args) {
+    return this.page.evaluate(fn, ...args);
+  }
+
+  title() {
+    return this.page.title();
+  }
+
+  // What the page logged, as { type, text }, type as the console method's name ("warn", "error", ...).
+  consoleMessages() {
+    return this.page.consoleMessages();
+  }
+
+  // The errors that the page's scripts threw and did not catch.
+  pageErrors() {
+    return this.page.pageErrors();
+  }
+
+  // The page's requests that failed, as "URL: reason".
+  failedRequests() {
+    return this.page.failedRequests();
+  }
+
+  // The bytes of the page's files that its server sent.
+  bytesSent() {
+    return this.server.bytesSent();
   }
 
   // Console messages other than the emulation's known warnings.
-  unexpectedConsoleMessages() {
-    return this.consoleMessages.filter(
+  async unexpectedConsoleMessages() {
+    return (await this.consoleMessages()).filter(
       (message) => !(message.type === 'warn' && emulationWarnings.includes(message.text)));
   }
 
-  consoleErrors() {
-    return this.consoleMessages.filter((message) => message.type === 'error');
+  async consoleErrors() {
+    return (await this.consoleMessages()).filter((message) => message.type === 'error');
   }
 
   watch() {
@@ -113,10 +121,7 @@ class PageSession {
   // Waits at most timeoutMs for a frame that drew; rejects, saying so, when none came.
   async waitForFirstPaint(timeoutMs = 15000) {
     try {
-      await this.page.waitForFunction(() => window.plovantricWatch.firstPaintMs !== null, {
-        timeout: timeoutMs,
-        polling: 50,
-      });
+      await this.page.waitFor(() => window.plovantricWatch.firstPaintMs !== null, timeoutMs);
     } catch (error) {
       throw new Error(`no frame was drawn within ${timeoutMs} ms (${error.message})`);
     }
@@ -130,8 +135,7 @@ class PageSession {
     const before = await this.watch();
     await this.page.evaluate((w, h) => window.Module._glutReshapeWindow(w, h), width, height);
     try {
-      await this.page.waitForFunction(
-        (draws) => window.plovantricWatch.draws > draws, { timeout: timeoutMs, polling: 50 }, before.draws);
+      await this.page.waitFor((draws) => window.plovantricWatch.draws > draws, timeoutMs, before.draws);
     } catch {
       throw new Error(`nothing was drawn within ${timeoutMs} ms of the reshape to ${width} x ${height}`);
     }
@@ -147,29 +151,35 @@ class PageSession {
   }
 
   // Saves what the page shows of its canvas as a PNG file.
-  async screenshotCanvas(path) {
-    const canvas = await this.page.$('canvas');
-    if (!canvas) {
-      throw new Error('the page has no canvas');
-    }
-    await canvas.screenshot({ path });
+  screenshotCanvas(path) {
+    return this.page.screenshotCanvas(path);
   }
 
   // Saves what the canvas shows as shotPath (a .png file) and has the picture
-  // checker judge it with the engine's tie rule. On a mismatch the expected
-  // picture is left beside it, its name ending in -expected.png. Resolves to
-  // { ok, report }.
-  async canvasShowsScene(checker, width, height, shotPath) {
-    await this.screenshotCanvas(shotPath);
-    return checkPicture(checker, shotPath, width, height, this.ties, shotPath.replace(/\.png$/, '-expected.png'));
+  // checker judge it with the engine's tie rule, again until it shows the
+  // scene or timeoutMs pass: a browser may still be taking its own loading
+  // bar off the screen (WebKit's MiniBrowser draws one over the page). On a
+  // mismatch the expected picture is left beside the last capture, its name
+  // ending in -expected.png. Resolves to { ok, report }.
+  async canvasShowsScene(checker, width, height, shotPath, timeoutMs = 3000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      await this.screenshotCanvas(shotPath);
+      const verdict = await checkPicture(
+        checker, shotPath, width, height, this.ties, shotPath.replace(/\.png$/, '-expected.png'));
+      if (verdict.ok || Date.now() > deadline) {
+        return verdict;
+      }
+      await delay(200);
+    }
   }
 
   async close() {
     if (this.browser) {
-      await closeBrowser(this.browser);
+      await this.browser.close();
       this.browser = null;
     } else if (this.page) {
-      await this.page.close().catch(() => {});
+      await this.page.close();
     }
     this.page = null;
     if (this.server) {
@@ -179,4 +189,4 @@ class PageSession {
   }
 }
 
-module.exports = { PageSession, closeBrowser, emulationWarnings };
+module.exports = { PageSession, emulationWarnings };

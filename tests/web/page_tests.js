@@ -53,11 +53,11 @@ async function problemsOf(session, name) {
   } catch (error) {
     problems.push(error.message);
   }
-  for (const message of session.unexpectedConsoleMessages()) {
+  for (const message of await session.unexpectedConsoleMessages()) {
     problems.push(`console ${message.type}: ${message.text}`);
   }
-  problems.push(...session.pageErrors.map((error) => `page error: ${error}`));
-  problems.push(...session.failedRequests.map((request) => `failed request: ${request}`));
+  problems.push(...(await session.pageErrors()).map((error) => `page error: ${error}`));
+  problems.push(...(await session.failedRequests()).map((request) => `failed request: ${request}`));
   return problems;
 }
 
@@ -76,9 +76,9 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
   it(`is titled "${title}" and shows one ${size} x ${size} canvas and nothing else`, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
-      assert.equal(await session.page.title(), title);
+      assert.equal(await session.title(), title);
       assert.deepEqual(await session.canvases(), [{ width: size, height: size, shownWidth: size, shownHeight: size }]);
-      assert.equal(await session.page.evaluate(() => document.body.innerText.trim()), '', 'the page shows text');
+      assert.equal(await session.evaluate(() => document.body.innerText.trim()), '', 'the page shows text');
     }));
 
   it('shows two white shapes on black, exactly, and logs nothing but the emulation warnings', () =>
@@ -113,7 +113,7 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
       withPage(brokenPage(name, breakWasm), async (session) => {
         const problems = await problemsOf(session, `broken-${name}`);
         assert.ok(problems.some((problem) => problem.startsWith('no frame was drawn')), problems.join('\n'));
-        assert.ok(session.consoleErrors().length > 0, 'no console error');
+        assert.ok((await session.consoleErrors()).length > 0, 'no console error');
       }));
   }
 });

@@ -1,0 +1,45 @@
+// A private virtual X server (Xvfb) for one browser, on a display number that it picks itself.
+'use strict';
+const { spawn } = require('child_process');
+
+const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Resolves to { display, log(), close() } once the server accepts clients.
+async function startXServer(timeoutMs = 15000) {
+  // -displayfd: Xvfb writes the display number it took to descriptor 3 once it is ready.
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let log = '';
+  server.stderr.on('data', (data) => { log += data; });
+  const exited = new Promise((resolve) => server.once('exit', resolve));
+  const close = async () => {
+    if (server.exitCode === null && server.signalCode === null) {
+      server.kill('SIGTERM');
+      if (!(await Promise.race([exited.then(() => true), delay(5000).then(() => false)]))) {
+        server.kill('SIGKILL');
+        await exited;
+      }
+    }
+  };
+  try {
+    const number = await new Promise((resolve, reject) => {
+      let written = '';
+      server.stdio[3].on('data', (data) => {
+        written += data;
+        if (written.endsWith('\n')) {
+          resolve(written.trim());
+        }
+      });
+      server.once('error', reject);
+      exited.then(() => reject(new Error('Xvfb ended before it was ready')));
+      setTimeout(() => reject(new Error(`Xvfb was not ready within ${timeoutMs} ms`)), timeoutMs).unref();
+    });
+    return { display: `:${number}`, log: () => log, close };
+  } catch (error) {
+    await close();
+    throw new Error(`${error.message}${log ? `:\n${log}` : ''}`);
+  }
+}
+
+module.exports = { startXServer };
