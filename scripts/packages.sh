@@ -11,7 +11,8 @@ bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)
 windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64)
 # Emscripten's optimiser needs acorn, which Debian packages apart.
 web_packages=(emscripten node-acorn)
-browsers_packages=(chromium firefox-esr)
+# WebKit: WebKitGTK's MiniBrowser and its WebDriver server.
+browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
 # Node.js and npm from Debian, unless a node is there already.
 command -v node > /dev/null || web_packages+=(nodejs)
 command -v npm > /dev/null || browsers_packages+=(npm)
@@ -29,7 +30,7 @@ ensure_packages() {
       bench) wanted+=("${bench_packages[@]}") needs+=", $tools_needs, GLFW 3 and SDL2 with headers" ;;
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, and Node.js" ;;
-      browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, Node.js and npm" ;;
+      browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
