@@ -13,7 +13,12 @@ async function startXServer(timeoutMs = 15000) {
   let log = '';
   server.stderr.on('data', (data) => { log += data; });
   const exited = new Promise((resolve) => server.once('exit', resolve));
+  // Should this process end without closing it, the server goes too, and the
+  // browser on it with its display.
+  const killAtExit = () => server.kill('SIGKILL');
+  process.on('exit', killAtExit);
   const close = async () => {
+    process.off('exit', killAtExit);
     if (server.exitCode === null && server.signalCode === null) {
       server.kill('SIGTERM');
       if (!(await Promise.race([exited.then(() => true), delay(5000).then(() => false)]))) {

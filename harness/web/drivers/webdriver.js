@@ -126,6 +126,8 @@ class WebDriverBrowser {
     this.xServer = xServer;
     this.driverLog = '';
     this.exited = new Promise((resolve) => driver.once('exit', resolve));
+    this.killAtExit = () => driver.kill('SIGKILL');
+    process.on('exit', this.killAtExit);
   }
 
   // One WebDriver command; resolves to its value, rejects with WebDriver's error.
@@ -152,6 +154,7 @@ class WebDriverBrowser {
 
   // Ends the session, which closes the browser, then the driver; kills what does not end.
   async close() {
+    process.off('exit', this.killAtExit);
     let browserClosed = false;
     if (this.sessionPath) {
       browserClosed = await this.request('DELETE', this.sessionPath, undefined, 10000).then(() => true, () => false);
