@@ -11,8 +11,10 @@ bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)
 windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64)
 # Emscripten's optimiser needs acorn, which Debian packages apart.
 web_packages=(emscripten node-acorn)
-# WebKit: WebKitGTK's MiniBrowser and its WebDriver server.
-browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
+# Chromium's sandbox helper: without it a user's Chromium cannot start where
+# user namespaces are not open to users (Debian 13 in a container). WebKit:
+# WebKitGTK's MiniBrowser and its WebDriver server.
+browsers_packages=(chromium chromium-sandbox firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
 # Node.js and npm from Debian, unless a node is there already.
 command -v node > /dev/null || web_packages+=(nodejs)
 command -v npm > /dev/null || browsers_packages+=(npm)
