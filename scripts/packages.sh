@@ -15,9 +15,10 @@ web_packages=(emscripten node-acorn)
 # user namespaces are not open to users (Debian 13 in a container). WebKit:
 # WebKitGTK's MiniBrowser and its WebDriver server.
 browsers_packages=(chromium chromium-sandbox firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
-# Node.js and npm from Debian, unless a node is there already.
+# Node.js and npm from Debian, unless they are there already: the web build
+# installs Closure Compiler with npm.
 command -v node > /dev/null || web_packages+=(nodejs)
-command -v npm > /dev/null || browsers_packages+=(npm)
+command -v npm > /dev/null || web_packages+=(npm) browsers_packages+=(npm)
 
 # Fails when packages were missing and could not be installed.
 ensure_packages() {
@@ -31,7 +32,7 @@ ensure_packages() {
       test) wanted+=("${test_packages[@]}") needs+=", $tools_needs, GoogleTest and valgrind" ;;
       bench) wanted+=("${bench_packages[@]}") needs+=", $tools_needs, GLFW 3 and SDL2 with headers" ;;
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
-      web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, and Node.js" ;;
+      web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
     esac
   done
@@ -96,18 +97,19 @@ with_source_packages() {
   )
 }
 
-# Installs the npm packages of the web harness (harness/web/package-lock.json,
-# exactly) into the folder given, unless they are there already. Their
+# Installs the npm packages that a folder's package-lock.json pins, exactly,
+# into the build folder given, unless they are there already: those of the
+# web harness (harness/web) by default, or of the web build (web). Their
 # node_modules is what NODE_PATH then names.
 ensure_node_packages() {
-  local folder="$1" file
-  if [ -d "$folder/node_modules" ] && cmp -s harness/web/package-lock.json "$folder/package-lock.json"; then
+  local folder="$1" from="${2:-harness/web}" file
+  if [ -d "$folder/node_modules" ] && cmp -s "$from/package-lock.json" "$folder/package-lock.json"; then
     return 0
   fi
-  echo "Installing the web harness's npm packages into $folder" >&2
+  echo "Installing the npm packages of $from into $folder" >&2
   mkdir -p "$folder"
   for file in package.json package-lock.json .npmrc; do
-    cp "harness/web/$file" "$folder/"
+    cp "$from/$file" "$folder/"
   done
   (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error) >&2
 }

@@ -1,4 +1,4 @@
-// Says whether a PNG file shows the scene at a given size under a given tie rule, naming the first wrong pixel if not.
+// Says whether a PNG file shows the scene at a given size under a given tie rule, or nothing (black all over), naming the first wrong pixel if not.
 #include "harness/picture.h"
 
 #include <cstdlib>
@@ -9,9 +9,10 @@ namespace {
 
 int usage(const char* self)
 {
-    std::cerr << "usage: " << self << " PICTURE.png WIDTH HEIGHT TIES [EXPECTED.png]\n"
+    std::cerr << "usage: " << self << " PICTURE.png WIDTH HEIGHT TIES|blank [EXPECTED.png]\n"
               << "TIES names the edges that own pixel centres lying exactly on them: left-bottom (Mesa's llvmpipe),\n"
-              << "left-top, right-bottom or right-top. On a mismatch, EXPECTED.png receives the expected picture.\n";
+              << "left-top, right-bottom or right-top; blank asks for black all over, nothing drawn.\n"
+              << "On a mismatch, EXPECTED.png receives the expected picture.\n";
     return 2;
 }
 
@@ -32,25 +33,29 @@ int main(int argc, char** argv)
     }
     const int width = dimension(argv[2]);
     const int height = dimension(argv[3]);
-    const auto ties = tieRuleNamed(argv[4]);
-    if (width == 0 || height == 0 || !ties) {
+    const std::string rule = argv[4];
+    const bool blank = rule == "blank";
+    const auto ties = tieRuleNamed(rule);
+    if (width == 0 || height == 0 || !(ties || blank)) {
         return usage(argv[0]);
     }
+    const std::string what = blank ? "blank" : "the scene";
+    const std::string how = blank ? "" : " (ties: " + nameOf(*ties) + ")";
     const auto observed = readPng(argv[1]);
     if (!observed) {
         std::cerr << "cannot read " << argv[1] << " as a PNG file\n";
         return 2;
     }
-    const Picture expected = expectedScene(width, height, *ties);
+    const Picture expected = blank ? Picture(width, height) : expectedScene(width, height, *ties);
     const ProbeResult probe = probePicture(*observed, expected);
     if (!probe.ok) {
-        std::cout << argv[1] << " is not the scene at " << width << " x " << height << " (ties: " << nameOf(*ties)
-                  << "): " << probe.report << "\n";
+        std::cout << argv[1] << " is not " << what << " at " << width << " x " << height << how << ": " << probe.report
+                  << "\n";
         if (argc == 6 && !writePng(expected, argv[5])) {
             std::cerr << "cannot write " << argv[5] << "\n";
         }
         return 1;
     }
-    std::cout << argv[1] << " is the scene at " << width << " x " << height << " (ties: " << nameOf(*ties) << ")\n";
+    std::cout << argv[1] << " is " << what << " at " << width << " x " << height << how << "\n";
     return 0;
 }

@@ -19,7 +19,7 @@ async function main() {
     } else {
       await session.screenshotCanvas(output);
     }
-    for (const message of await session.unexpectedConsoleMessages()) {
+    for (const message of await session.consoleMessages()) {
       console.error(`the page's console: ${message.type}: ${message.text}`);
     }
     if (!verdict.ok) {

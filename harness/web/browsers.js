@@ -44,7 +44,17 @@ const engines = {
     folders: ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1', '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1',
       '/usr/libexec/webkit2gtk-4.1'],
     ties: 'left-bottom',
-    launch: (executablePath) => WebDriverBrowser.launch({ driverPath: executableNamed('WebKitWebDriver'), executablePath }),
+    // What WebKit cannot show or be made to show here, and why: the page
+    // tests skip these behaviours in WebKit, saying so.
+    limits: {
+      zoom: "WebKit's page zoom leaves devicePixelRatio at 1 and stretches the canvas's pixels itself, " +
+        'so the page cannot redraw at device pixels',
+      fractionalPixelRatio: 'WebKitGTK on X11 scales by whole numbers only (GDK_SCALE)',
+      canvasWiderThanTheScreen: "the canvas is captured from the X screen (WebKit's own screenshot of it is " +
+        'black), which cannot show a canvas wider than the largest window',
+    },
+    launch: (executablePath, { devicePixelRatio = 1 } = {}) =>
+      WebDriverBrowser.launch({ driverPath: executableNamed('WebKitWebDriver'), executablePath, devicePixelRatio }),
   },
 };
 
@@ -89,13 +99,15 @@ function executableOf(name) {
   return executableIn([...(engine.folders || []), ...pathFolders()], engine.names);
 }
 
-// Starts the engine's browser; resolves to an object with openPage(server, preloadSource) and close().
-function launchBrowser(name) {
+// Starts the engine's browser; resolves to an object with openPage(...) and
+// close() (see drivers/). Options: devicePixelRatio, for an engine that sets
+// it for the whole browser rather than for a page.
+function launchBrowser(name, options = {}) {
   const engine = engineNamed(name);
   if (engine.needsDisplay && !process.env.DISPLAY) {
     throw new Error(`${name} needs a display here: run it on an X server (DISPLAY is not set)`);
   }
-  return engine.launch(executableOf(name));
+  return engine.launch(executableOf(name), options);
 }
 
 module.exports = { engines, engineNamed, launchBrowser };

@@ -1,17 +1,11 @@
 // One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing,
 // its canvas. The tests talk to the page through this alone, whichever driver the engine needs (see drivers/).
 'use strict';
+const path = require('path');
+const { pathToFileURL } = require('url');
 const { engineNamed, launchBrowser } = require('./browsers');
 const { checkPicture } = require('./picture_check');
 const { serveFolder } = require('./static_server');
-
-// Emscripten's own warnings about its GL emulation, which it logs whenever
-// the emulation is linked in; anything else on the console is the page's.
-const emulationWarnings = [
-  'WARNING: using emscripten GL emulation. This is a collection of limited workarounds, do not expect it to work.',
-  'WARNING: using emscripten GL emulation unsafe opts. If weirdness happens, try -s GL_UNSAFE_OPTS=0',
-  'WARNING: using emscripten GL immediate mode emulation. This is very limited in what it supports',
-];
 
 // Runs in the page before its own scripts: counts animation frames and the
 // WebGL calls that draw, and notes when the first frame that drew ended.
@@ -41,14 +35,26 @@ function watchFrames() {
   }
 }
 
+// Runs in the page before its own scripts, as in a browser with WebGL off.
+function refuseWebGL() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    return /webgl/i.test(type) ? null : getContext.call(this, type, ...rest);
+  };
+}
+
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 class PageSession {
-  // Serves folder, starts the engine's browser and loads the page's index.html.
-  static async open(engine, folder) {
-    const browser = await launchBrowser(engine);
+  // Serves folder, starts the engine's browser and loads the page's
+  // index.html. Options: fromFile, to open it as a file:// address instead
+  // of from the server; withoutWebGL, to load it in a browser that offers no
+  // WebGL (every canvas refuses a WebGL context); devicePixelRatio, the
+  // device's pixels per CSS pixel from the start.
+  static async open(engine, folder, options = {}) {
+    const browser = await launchBrowser(engine, { devicePixelRatio: options.devicePixelRatio });
     try {
-      return await PageSession.openIn(browser, engine, folder, { ownsBrowser: true });
+      return await PageSession.openIn(browser, engine, folder, { ...options, ownsBrowser: true });
     } catch (error) {
       await browser.close();
       throw error;
@@ -58,17 +64,30 @@ class PageSession {
   // The same in the engine's browser that is already running (launchBrowser
   // starts one), which close() leaves open unless ownsBrowser says the
   // session is to close it.
-  static async openIn(browser, engine, folder, { ownsBrowser = false } = {}) {
+  static async openIn(browser, engine, folder,
+    { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = {}) {
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
     try {
       session.server = await serveFolder(folder);
-      session.page = await browser.openPage(session.server, `(${watchFrames})();`);
+      const preload = [watchFrames, ...(withoutWebGL ? [refuseWebGL] : [])].map((fn) => `(${fn})();`).join('\n');
+      session.page = await browser.openPage({
+        server: session.server,
+        file: fromFile ? path.join(path.resolve(folder), 'index.html') : null,
+        preload,
+        devicePixelRatio,
+      });
     } catch (error) {
       await session.close();
       throw error;
     }
     return session;
+  }
+
+  // Why the engine cannot show or be made to show a behaviour (see
+  // browsers.js), or nothing when it can: for a test's skip option.
+  static limitOf(engine, behaviour) {
+    return (engineNamed(engine).limits || {})[behaviour];
   }
 
   constructor(engine) {
@@ -82,6 +101,11 @@ class PageSession {
 
   title() {
     return this.page.title();
+  }
+
+  // The text that the page shows.
+  text() {
+    return this.page.evaluate(() => document.body.innerText.trim());
   }
 
   // What the page logged, as { type, text }, type as the console method's name ("warn", "error", ...).
@@ -104,16 +128,6 @@ class PageSession {
     return this.server.bytesSent();
   }
 
-  // Console messages other than the emulation's known warnings.
-  async unexpectedConsoleMessages() {
-    return (await this.consoleMessages()).filter(
-      (message) => !(message.type === 'warn' && emulationWarnings.includes(message.text)));
-  }
-
-  async consoleErrors() {
-    return (await this.consoleMessages()).filter((message) => message.type === 'error');
-  }
-
   watch() {
     return this.page.evaluate(() => ({ ...window.plovantricWatch }));
   }
@@ -129,17 +143,63 @@ class PageSession {
     await delay(100);
   }
 
-  // Resizes the canvas through the toolkit, as a window manager resizes the
-  // desktop window, and waits at most timeoutMs for the frame drawn after it.
-  async reshape(width, height, timeoutMs = 15000) {
-    const before = await this.watch();
-    await this.page.evaluate((w, h) => window.Module._glutReshapeWindow(w, h), width, height);
+  // Waits at most timeoutMs for a WebGL call that draws after watch() gave
+  // before; rejects, saying after what, when none came.
+  async waitForDrawAfter(before, what, timeoutMs = 15000) {
     try {
       await this.page.waitFor((draws) => window.plovantricWatch.draws > draws, timeoutMs, before.draws);
     } catch {
-      throw new Error(`nothing was drawn within ${timeoutMs} ms of the reshape to ${width} x ${height}`);
+      throw new Error(`nothing was drawn within ${timeoutMs} ms of ${what}`);
     }
+    // Let the compositor put the frame on the screen.
     await delay(100);
+  }
+
+  // Asks the toolkit to resize the canvas, as a window manager resizes the
+  // desktop window, and waits for nothing.
+  askReshape(width, height) {
+    return this.page.evaluate((w, h) => window.Module._glutReshapeWindow(w, h), width, height);
+  }
+
+  // The same, waiting for the frame drawn after it.
+  async reshape(width, height) {
+    const before = await this.watch();
+    await this.askReshape(width, height);
+    await this.waitForDrawAfter(before, `the reshape to ${width} x ${height}`);
+  }
+
+  // Loses the canvas's WebGL context, as when the GPU process crashes or
+  // resets, and restores it (WEBGL_lose_context) when the browser allows;
+  // waits for the frame drawn after that.
+  async loseAndRestoreContext() {
+    const before = await this.watch();
+    await this.page.evaluate(() => {
+      const gl = document.querySelector('canvas').getContext('webgl');
+      const extension = gl.getExtension('WEBGL_lose_context');
+      gl.canvas.addEventListener('webglcontextlost', () => setTimeout(() => extension.restoreContext(), 0), { once: true });
+      extension.loseContext();
+    });
+    await this.waitForDrawAfter(before, 'the context was lost and restored');
+  }
+
+  // Zooms the page as the browser's zoom does: ratio device pixels per CSS
+  // pixel, the viewport's CSS size shrunk to match (the device's pixels stay
+  // the same); waits for the frame drawn at that ratio.
+  async zoom(ratio) {
+    const before = await this.watch();
+    await this.page.zoom(ratio);
+    await this.waitForDrawAfter(before, `the zoom to ${ratio * 100} %`);
+  }
+
+  // Sends the page one kind of input over its canvas's centre: "touch" (a
+  // tap), "mouse" (a move and a click), "keys" (a letter and an arrow key)
+  // or "wheel" (a turn of the wheel).
+  async sendInput(kind) {
+    const centre = await this.page.evaluate(() => {
+      const box = document.querySelector('canvas').getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    });
+    await this.page.sendInput(kind, centre);
   }
 
   canvases() {
@@ -161,12 +221,21 @@ class PageSession {
   // bar off the screen (WebKit's MiniBrowser draws one over the page). On a
   // mismatch the expected picture is left beside the last capture, its name
   // ending in -expected.png. Resolves to { ok, report }.
-  async canvasShowsScene(checker, width, height, shotPath, timeoutMs = 3000) {
+  canvasShowsScene(checker, width, height, shotPath, timeoutMs = 3000) {
+    return this.canvasShows(checker, width, height, this.ties, shotPath, timeoutMs);
+  }
+
+  // The same for a canvas that must show nothing yet: black all over.
+  canvasIsBlank(checker, width, height, shotPath, timeoutMs = 3000) {
+    return this.canvasShows(checker, width, height, 'blank', shotPath, timeoutMs);
+  }
+
+  async canvasShows(checker, width, height, picture, shotPath, timeoutMs) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       await this.screenshotCanvas(shotPath);
       const verdict = await checkPicture(
-        checker, shotPath, width, height, this.ties, shotPath.replace(/\.png$/, '-expected.png'));
+        checker, shotPath, width, height, picture, shotPath.replace(/\.png$/, '-expected.png'));
       if (verdict.ok || Date.now() > deadline) {
         return verdict;
       }
@@ -175,13 +244,14 @@ class PageSession {
   }
 
   async close() {
+    if (this.page) {
+      await this.page.close();
+      this.page = null;
+    }
     if (this.browser) {
       await this.browser.close();
       this.browser = null;
-    } else if (this.page) {
-      await this.page.close();
     }
-    this.page = null;
     if (this.server) {
       await this.server.close();
       this.server = null;
@@ -189,4 +259,4 @@ class PageSession {
   }
 }
 
-module.exports = { PageSession, emulationWarnings };
+module.exports = { PageSession };

@@ -70,4 +70,4 @@ function serveFolder(folder) {
   });
 }
 
-module.exports = { serveFolder };
+module.exports = { serveFolder, withHeadScript };

@@ -5,9 +5,11 @@ const { spawn } = require('child_process');
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Resolves to { display, log(), close() } once the server accepts clients.
-async function startXServer(timeoutMs = 15000) {
+// Its screen is 1280 x 1024 pixels times scale, for a browser that scales.
+async function startXServer({ scale = 1, timeoutMs = 15000 } = {}) {
+  const screen = `${1280 * scale}x${1024 * scale}x24`;
   // -displayfd: Xvfb writes the display number it took to descriptor 3 once it is ready.
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   let log = '';

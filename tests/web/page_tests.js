@@ -1,4 +1,5 @@
-// The web page in a real browser: its title and canvas, its exact picture, reshaped, idle, silent, and a broken page caught.
+// The web page in a real browser: its title and canvas, its exact picture (reshaped, at device pixels, after a lost
+// context, from file://), idle and deaf to input, silent, and saying so on the page when it cannot run.
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
@@ -20,13 +21,14 @@ const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
 const title = 'plovantricGlut';
 const size = 400;
+const trouble = /^plovantricGlut could not start: .+ serve its folder \(python3 -m http\.server\)/;
 
 fs.rmSync(artifacts, { recursive: true, force: true });
 fs.mkdirSync(artifacts, { recursive: true });
 
 // Runs a test's body on its own page session, always closed afterwards.
-async function withPage(folder, body) {
-  const session = await PageSession.open(engine, folder);
+async function withPage(folder, body, options = {}) {
+  const session = await PageSession.open(engine, folder, options);
   try {
     await body(session);
   } finally {
@@ -34,11 +36,22 @@ async function withPage(folder, body) {
   }
 }
 
-// The canvas shows the scene at that size; the capture stays in artifacts/.
+const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The canvas shows the scene at that size in device pixels; the capture stays in artifacts/.
 async function showsScene(session, width, height, name) {
   const shot = path.join(artifacts, `${name}-${width}x${height}.png`);
   const { ok, report } = await session.canvasShowsScene(checker, width, height, shot);
   return ok ? '' : `${report}; the expected picture is beside it`;
+}
+
+// What the page logged, threw and failed to fetch, as a list.
+async function noisesOf(session) {
+  return [
+    ...(await session.consoleMessages()).map((message) => `console ${message.type}: ${message.text}`),
+    ...(await session.pageErrors()).map((error) => `page error: ${error}`),
+    ...(await session.failedRequests()).map((request) => `failed request: ${request}`),
+  ];
 }
 
 // Everything that can be wrong with a page that has loaded, as a list.
@@ -53,23 +66,24 @@ async function problemsOf(session, name) {
   } catch (error) {
     problems.push(error.message);
   }
-  for (const message of await session.unexpectedConsoleMessages()) {
-    problems.push(`console ${message.type}: ${message.text}`);
-  }
-  problems.push(...(await session.pageErrors()).map((error) => `page error: ${error}`));
-  problems.push(...(await session.failedRequests()).map((request) => `failed request: ${request}`));
-  return problems;
+  return [...problems, ...(await noisesOf(session))];
 }
 
-// A copy of the page with its wasm file broken in one way.
-function brokenPage(name, breakWasm) {
+// A copy of the page (its one file) broken in one way.
+function brokenPage(name, breakPage) {
   const folder = path.join(artifacts, `page-${name}`);
   fs.mkdirSync(folder, { recursive: true });
-  for (const file of fs.readdirSync(pageFolder).filter((file) => /\.(html|js|wasm)$/.test(file))) {
-    fs.copyFileSync(path.join(pageFolder, file), path.join(folder, file));
-  }
-  breakWasm(path.join(folder, 'plovantricGlut.wasm'));
+  const page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8');
+  fs.writeFileSync(path.join(folder, 'index.html'), breakPage(page));
   return folder;
+}
+
+// The wasm module inside the page, base64 after its data: prefix, starts with
+// "\0asm" (AGFzbQ); "notwasm" (bm90d2FzbQ) is no module.
+function corruptModule(page) {
+  const moduleStart = 'base64,AGFzbQ';
+  assert.ok(page.includes(moduleStart), 'the page holds no wasm module');
+  return page.replace(moduleStart, 'base64,bm90d2Fzbq');
 }
 
 describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => {
@@ -78,13 +92,18 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
       await session.waitForFirstPaint();
       assert.equal(await session.title(), title);
       assert.deepEqual(await session.canvases(), [{ width: size, height: size, shownWidth: size, shownHeight: size }]);
-      assert.equal(await session.evaluate(() => document.body.innerText.trim()), '', 'the page shows text');
+      assert.equal(await session.text(), '', 'the page shows text');
     }));
 
-  it('shows two white shapes on black, exactly, and logs nothing but the emulation warnings', () =>
+  it('shows two white shapes on black, exactly, and logs nothing', () =>
     withPage(pageFolder, async (session) => {
       assert.deepEqual(await problemsOf(session, 'scene'), []);
     }));
+
+  it('shows the same opened from its file, with no server', () =>
+    withPage(pageFolder, async (session) => {
+      assert.deepEqual(await problemsOf(session, 'file'), []);
+    }, { fromFile: true }));
 
   it('stretches the picture when the toolkit reshapes the canvas to 800 x 400', () =>
     withPage(pageFolder, async (session) => {
@@ -93,27 +112,100 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
       assert.equal(await showsScene(session, 800, 400, 'reshaped'), '');
     }));
 
+  it('ignores reshapes to sizes of 0 or less', () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      for (const [width, height] of [[0, 0], [0, 300], [-5, 300], [300, -1]]) {
+        await session.askReshape(width, height);
+      }
+      assert.deepEqual(await session.canvases(), [{ width: size, height: size, shownWidth: size, shownHeight: size }]);
+      assert.equal(await showsScene(session, size, size, 'reshaped-to-nothing'), '');
+      assert.deepEqual(await noisesOf(session), []);
+    }));
+
+  it('caps a reshape past the largest drawing buffer, the picture exact at the size it has',
+    { skip: PageSession.limitOf(engine, 'canvasWiderThanTheScreen') }, () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      await session.reshape(100000, 400);
+      const [canvas] = await session.canvases();
+      assert.ok(canvas.width < 100000 && canvas.width > 0 && canvas.height > 0, `the canvas is ${canvas.width} wide`);
+      assert.deepEqual([canvas.shownWidth, canvas.shownHeight], [canvas.width, canvas.height]);
+      assert.equal(await showsScene(session, canvas.width, canvas.height, 'capped'), '');
+    }));
+
+  for (const ratio of [2, 1.5]) {
+    it(`draws at device pixels at devicePixelRatio ${ratio}, also after a reshape, in the same CSS box`,
+      { skip: Number.isInteger(ratio) ? false : PageSession.limitOf(engine, 'fractionalPixelRatio') }, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        const device = size * ratio;
+        assert.deepEqual(await session.canvases(),
+          [{ width: device, height: device, shownWidth: size, shownHeight: size }]);
+        assert.equal(await showsScene(session, device, device, `ratio-${ratio}`), '');
+        await session.reshape(800, 400);
+        assert.equal(await showsScene(session, 800 * ratio, 400 * ratio, `ratio-${ratio}-reshaped`), '');
+        assert.deepEqual(await noisesOf(session), []);
+      }, { devicePixelRatio: ratio }));
+  }
+
+  it('redraws at device pixels when the browser zooms to 200 %', { skip: PageSession.limitOf(engine, 'zoom') }, () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      await session.zoom(2);
+      assert.deepEqual(await session.canvases(), [{ width: 800, height: 800, shownWidth: size, shownHeight: size }]);
+      assert.equal(await showsScene(session, 800, 800, 'zoomed'), '');
+    }));
+
+  it('shows the picture again once its lost WebGL context is restored', () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      await session.loseAndRestoreContext();
+      assert.equal(await showsScene(session, size, size, 'restored'), '');
+      assert.deepEqual(await noisesOf(session), []);
+    }));
+
   it('requests no frame and draws nothing for 2 s when left alone', () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
       const before = await session.watch();
-      await new Promise((resolve) => setTimeout(resolve, 2000));
+      await delay(2000);
       const after = await session.watch();
       assert.equal(after.frames, before.frames, 'animation frames ran');
       assert.equal(after.draws, before.draws, 'WebGL drew');
       assert.equal(before.frames, 1, 'the first paint took more than one frame');
     }));
 
-  const brokenWasmFiles = [
-    ['missing', (wasm) => fs.rmSync(wasm)],
-    ['corrupt', (wasm) => fs.writeFileSync(wasm, Buffer.from('not a WebAssembly module\n'))],
-  ];
-  for (const [name, breakWasm] of brokenWasmFiles) {
-    it(`fails, with a console error, when its wasm file is ${name}`, () =>
-      withPage(brokenPage(name, breakWasm), async (session) => {
-        const problems = await problemsOf(session, `broken-${name}`);
-        assert.ok(problems.some((problem) => problem.startsWith('no frame was drawn')), problems.join('\n'));
-        assert.ok((await session.consoleErrors()).length > 0, 'no console error');
+  for (const input of ['touch', 'mouse', 'keys', 'wheel']) {
+    it(`logs nothing and draws nothing on ${input} input`, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        const before = await session.watch();
+        await session.sendInput(input);
+        await delay(500);
+        const after = await session.watch();
+        assert.deepEqual([after.frames, after.draws], [before.frames, before.draws], 'the page drew');
+        assert.deepEqual(await noisesOf(session), []);
+        assert.equal(await showsScene(session, size, size, `input-${input}`), '');
       }));
+  }
+
+  // Each: the folder to open, and how.
+  const troubles = [
+    ['in a browser with no WebGL', () => pageFolder, { withoutWebGL: true }],
+    ['when its module is corrupt', () => brokenPage('corrupt', corruptModule), {}],
+    ['when the page is cut off half way', () => brokenPage('truncated', (page) => page.slice(0, page.length / 2)), {}],
+  ];
+  for (const [when, folder, options] of troubles) {
+    it(`says on the page that it cannot start, its canvas black, ${when}`, () =>
+      withPage(folder(), async (session) => {
+        assert.match(await session.text(), trouble);
+        const watch = await session.watch();
+        assert.deepEqual([watch.frames, watch.draws], [0, 0], 'the page drew');
+        assert.deepEqual(await session.pageErrors(), []);
+        const shot = path.join(artifacts, `blank-${when.replace(/\W+/g, '-')}.png`);
+        const { ok, report } = await session.canvasIsBlank(checker, size, size, shot);
+        assert.ok(ok, report);
+      }, options));
   }
 });

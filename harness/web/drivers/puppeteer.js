@@ -1,6 +1,10 @@
 // Chromium and Firefox through puppeteer-core: the browser's own protocol reports the page's console, errors and requests.
 'use strict';
+const { pathToFileURL } = require('url');
 const puppeteer = require('puppeteer-core');
+
+// The size of every page's viewport, in CSS pixels: room for the canvas at 400 x 400 when zoomed to 200 %.
+const viewport = { width: 1000, height: 900 };
 
 // One tab, recording what the browser reports about the page from before it loads.
 class PuppeteerPage {
@@ -31,6 +35,39 @@ class PuppeteerPage {
   // Resolves once fn(...args) is true in the page; rejects after timeoutMs.
   async waitFor(fn, timeoutMs, ...args) {
     await this.page.waitForFunction(fn, { timeout: timeoutMs, polling: 50 }, ...args);
+  }
+
+  // Zooms as the browser's zoom does: ratio device pixels per CSS pixel, the
+  // viewport's CSS size shrunk to match (the device's pixels stay the same).
+  zoom(ratio) {
+    return this.page.setViewport({
+      width: Math.round(viewport.width / ratio),
+      height: Math.round(viewport.height / ratio),
+      deviceScaleFactor: ratio,
+    });
+  }
+
+  // One kind of input at a point of the viewport, in CSS pixels (see PageSession.sendInput).
+  async sendInput(kind, { x, y }) {
+    const inputs = {
+      touch: () => this.page.touchscreen.tap(x, y),
+      mouse: async () => {
+        await this.page.mouse.move(x, y);
+        await this.page.mouse.click(x + 10, y + 10);
+      },
+      keys: async () => {
+        await this.page.keyboard.press('a');
+        await this.page.keyboard.press('ArrowLeft');
+      },
+      wheel: async () => {
+        await this.page.mouse.move(x, y);
+        await this.page.mouse.wheel({ deltaY: 120 });
+      },
+    };
+    if (!inputs[kind]) {
+      throw new Error(`no input "${kind}": use one of ${Object.keys(inputs).join(', ')}`);
+    }
+    await inputs[kind]();
   }
 
   // What the browser renders of the canvas, saved as a PNG file.
@@ -64,7 +101,7 @@ class PuppeteerBrowser {
   static async launch(options) {
     return new PuppeteerBrowser(await puppeteer.launch({
       ...options,
-      defaultViewport: { width: 1000, height: 700 },
+      defaultViewport: viewport,
       timeout: 30000,
       protocolTimeout: 30000,
     }));
@@ -74,12 +111,17 @@ class PuppeteerBrowser {
     this.browser = browser;
   }
 
-  // Opens url in a new tab, with preloadSource run before the page's own scripts.
-  async openPage(server, preloadSource) {
+  // Opens the page in a new tab: from server, or from its file when file
+  // names it, with preload run before the page's own scripts and
+  // devicePixelRatio device pixels per CSS pixel.
+  async openPage({ server, file, preload, devicePixelRatio = 1 }) {
     const page = new PuppeteerPage(await this.browser.newPage());
     try {
-      await page.page.evaluateOnNewDocument(preloadSource);
-      await page.page.goto(server.url, { waitUntil: 'load', timeout: 30000 });
+      await page.page.evaluateOnNewDocument(preload);
+      if (devicePixelRatio !== 1) {
+        await page.page.setViewport({ ...viewport, deviceScaleFactor: devicePixelRatio });
+      }
+      await page.page.goto(file ? pathToFileURL(file).href : server.url, { waitUntil: 'load', timeout: 30000 });
     } catch (error) {
       await page.close();
       throw error;

@@ -5,11 +5,17 @@
 'use strict';
 const { execFile, spawn } = require('child_process');
 const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { pathToFileURL } = require('url');
+const { withHeadScript } = require('../static_server');
 const { startXServer } = require('../x_server');
 
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Runs in the page before its own scripts: keeps what it logs and the errors it does not catch.
+// Runs in the page before its own scripts: keeps what it logs and the errors
+// that it does not catch (an error event that the page's own handler
+// cancels is caught).
 function recordConsoleAndErrors() {
   const record = { console: [], errors: [] };
   window.plovantricRecord = record;
@@ -20,13 +26,15 @@ function recordConsoleAndErrors() {
       original(...args);
     };
   }
+  // Judged once every handler has run, since this one runs first.
+  const unlessCancelled = (event, error) =>
+    setTimeout(() => event.defaultPrevented || record.errors.push(String(error && error.message ? error.message : error)));
   window.addEventListener('error', (event) => {
     if (event instanceof ErrorEvent) {
-      record.errors.push(String(event.error ? event.error.message || event.error : event.message));
+      unlessCancelled(event, event.error || event.message);
     }
   });
-  window.addEventListener('unhandledrejection', (event) =>
-    record.errors.push(String(event.reason && event.reason.message ? event.reason.message : event.reason)));
+  window.addEventListener('unhandledrejection', (event) => unlessCancelled(event, event.reason));
 }
 
 // The TCP port on which process pid listens, from /proc, once it does.
@@ -89,14 +97,19 @@ function captureScreen(display, left, top, width, height, path) {
 // One WebDriver session, which is one browser window: WebKitWebDriver allows a single session.
 class WebDriverBrowser {
   // Starts an X server, and WebKitWebDriver on it on a port the system
-  // picks, and has the driver start the browser.
-  static async launch({ driverPath, executablePath, args = [], env = {} }) {
-    const xServer = await startXServer();
+  // picks, and has the driver start the browser, with devicePixelRatio
+  // device pixels per CSS pixel (GTK's scale, a whole number).
+  static async launch({ driverPath, executablePath, devicePixelRatio = 1 }) {
+    if (!Number.isInteger(devicePixelRatio) || devicePixelRatio < 1) {
+      throw new Error(`WebKitGTK scales by whole numbers only, not by ${devicePixelRatio}`);
+    }
+    const xServer = await startXServer({ scale: devicePixelRatio });
     const driver = spawn(driverPath, ['--port=0'], {
-      env: { ...process.env, ...env, DISPLAY: xServer.display },
+      env: { ...process.env, DISPLAY: xServer.display, GDK_SCALE: String(devicePixelRatio) },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     const browser = new WebDriverBrowser(driver, xServer);
+    browser.devicePixelRatio = devicePixelRatio;
     try {
       driver.stderr.on('data', (data) => { browser.driverLog += data; });
       const started = new Promise((resolve, reject) => {
@@ -109,7 +122,7 @@ class WebDriverBrowser {
         capabilities: {
           alwaysMatch: {
             browserName: 'MiniBrowser',
-            'webkitgtk:browserOptions': { binary: executablePath, args: ['--automation', ...args] },
+            'webkitgtk:browserOptions': { binary: executablePath, args: ['--automation'] },
           },
         },
       });
@@ -145,11 +158,35 @@ class WebDriverBrowser {
     return value;
   }
 
-  // Loads the page in the window, with preloadSource run before the page's own scripts.
-  async openPage(server, preloadSource) {
-    server.setHeadScript(`(${recordConsoleAndErrors})();\n${preloadSource}`);
-    await this.request('POST', `${this.sessionPath}/url`, { url: server.url });
-    return new WebDriverPage(this, server);
+  // Loads the page in the window: from server, or from its file when file
+  // names it, with preload run before the page's own scripts. WebDriver
+  // cannot run a script before a page's own, so the server puts it first in
+  // the page's head, or, from a file, a copy of the file's folder has it.
+  async openPage({ server, file, preload, devicePixelRatio = 1 }) {
+    if (devicePixelRatio !== this.devicePixelRatio) {
+      throw new Error(`this WebKit browser has ${this.devicePixelRatio} device pixels per CSS pixel, ` +
+        `the scale it started with, not ${devicePixelRatio}`);
+    }
+    const headScript = `(${recordConsoleAndErrors})();\n${preload}`;
+    const page = new WebDriverPage(this, server);
+    let address = server.url;
+    server.setHeadScript(headScript);
+    if (file) {
+      page.copyFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-page-'));
+      for (const entry of fs.readdirSync(path.dirname(file), { withFileTypes: true }).filter((e) => e.isFile())) {
+        fs.copyFileSync(path.join(path.dirname(file), entry.name), path.join(page.copyFolder, entry.name));
+      }
+      const copy = path.join(page.copyFolder, path.basename(file));
+      fs.writeFileSync(copy, withHeadScript(fs.readFileSync(file, 'utf8'), headScript));
+      address = pathToFileURL(copy).href;
+    }
+    try {
+      await this.request('POST', `${this.sessionPath}/url`, { url: address });
+    } catch (error) {
+      await page.close();
+      throw error;
+    }
+    return page;
   }
 
   // Ends the session, which closes the browser, then the driver; kills what does not end.
@@ -253,10 +290,42 @@ class WebDriverPage {
     return this.server.failedRequests();
   }
 
+  zoom() {
+    return Promise.reject(new Error("WebKit's page zoom leaves devicePixelRatio as it is"));
+  }
+
+  // One kind of input at a point of the viewport, in CSS pixels (see
+  // PageSession.sendInput), through WebDriver's actions.
+  async sendInput(kind, centre) {
+    const x = Math.round(centre.x);
+    const y = Math.round(centre.y);
+    const pointer = (pointerType, moves) => ({ type: 'pointer', id: pointerType, parameters: { pointerType }, actions: moves });
+    const press = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
+    const inputs = {
+      touch: pointer('touch', [
+        { type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]),
+      mouse: pointer('mouse', [
+        { type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerMove', x: x + 10, y: y + 10, origin: 'viewport' },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]),
+      // WebDriver's code for the left arrow key.
+      keys: { type: 'key', id: 'keyboard', actions: [...press('a'), ...press('\uE012')] },
+      wheel: { type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', x, y, deltaX: 0, deltaY: 120, origin: 'viewport' }] },
+    };
+    if (!inputs[kind]) {
+      throw new Error(`no input "${kind}": use one of ${Object.keys(inputs).join(', ')}`);
+    }
+    await this.browser.request('POST', `${this.browser.sessionPath}/actions`, { actions: [inputs[kind]] });
+    await this.browser.request('DELETE', `${this.browser.sessionPath}/actions`);
+  }
+
   // Leaves the window for the next page.
   async close() {
     if (this.browser.sessionPath) {
       await this.browser.request('POST', `${this.browser.sessionPath}/url`, { url: 'about:blank' }).catch(() => {});
+    }
+    if (this.copyFolder) {
+      fs.rmSync(this.copyFolder, { recursive: true, force: true });
+      this.copyFolder = null;
     }
   }
 }
