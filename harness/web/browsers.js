@@ -34,7 +34,13 @@ const engines = {
     names: ['firefox-esr', 'firefox'],
     ties: 'left-bottom',
     needsDisplay: true,
-    launch: (executablePath) => PuppeteerBrowser.launch({ browser: 'firefox', executablePath, headless: false }),
+    launch: (executablePath) => PuppeteerBrowser.launch({
+      browser: 'firefox',
+      executablePath,
+      headless: false,
+      // A touch screen, as the viewport says (Firefox takes that from here).
+      extraPrefsFirefox: { 'dom.w3c_touch_events.enabled': 1, 'dom.w3c_touch_events.legacy_apis.enabled': true },
+    }),
   },
   // WebKitGTK's MiniBrowser, driven by WebKitWebDriver, each on a private X
   // server of its own, with WebGL on Mesa's llvmpipe.

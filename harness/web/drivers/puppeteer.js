@@ -3,8 +3,9 @@
 const { pathToFileURL } = require('url');
 const puppeteer = require('puppeteer-core');
 
-// The size of every page's viewport, in CSS pixels: room for the canvas at 400 x 400 when zoomed to 200 %.
-const viewport = { width: 1000, height: 900 };
+// Every page's viewport: its size in CSS pixels, room for the canvas at 400 x 400 when zoomed to 200 %, on a
+// device with a touch screen, where pages also meet touch events.
+const viewport = { width: 1000, height: 900, hasTouch: true };
 
 // One tab, recording what the browser reports about the page from before it loads.
 class PuppeteerPage {
@@ -41,6 +42,7 @@ class PuppeteerPage {
   // viewport's CSS size shrunk to match (the device's pixels stay the same).
   zoom(ratio) {
     return this.page.setViewport({
+      ...viewport,
       width: Math.round(viewport.width / ratio),
       height: Math.round(viewport.height / ratio),
       deviceScaleFactor: ratio,
