@@ -82,15 +82,16 @@ function childrenOf(pid) {
   }).map(Number);
 }
 
-function captureScreen(display, left, top, width, height, path) {
+// Saves the rectangle of the display's screen as a PNG file, with plovantricCaptureScreen.
+function captureScreen(display, left, top, width, height, file) {
   const tool = process.env.PLOVANTRIC_CAPTURE_SCREEN;
   if (!tool) {
     return Promise.reject(new Error('PLOVANTRIC_CAPTURE_SCREEN (the path of plovantricCaptureScreen) is not set'));
   }
+  const args = [left, top, width, height, file].map(String);
   return new Promise((resolve, reject) => {
-    execFile(tool, [left, top, width, height, path].map(String), { env: { ...process.env, DISPLAY: display } },
-      (error, stdout, stderr) =>
-      error ? reject(new Error(`${tool}: ${stderr.trim() || error.message}`)) : resolve());
+    execFile(tool, args, { env: { ...process.env, DISPLAY: display } }, (error, stdout, stderr) =>
+      (error ? reject(new Error(`${tool}: ${stderr.trim() || error.message}`)) : resolve()));
   });
 }
 
@@ -245,7 +246,7 @@ class WebDriverPage {
 
   // What the X screen shows where the canvas is. WebKit's own screenshot of
   // the canvas reads the WebGL buffer after it was shown, when it is black.
-  async screenshotCanvas(path) {
+  async screenshotCanvas(file) {
     const place = await this.evaluate(() => {
       const canvas = document.querySelector('canvas');
       if (!canvas) {
@@ -266,7 +267,7 @@ class WebDriverPage {
     }
     const pixels = (css) => Math.round(css * place.scale);
     await captureScreen(this.browser.xServer.display, pixels(place.left), pixels(place.top), pixels(place.width),
-      pixels(place.height), path);
+      pixels(place.height), file);
   }
 
   async consoleMessages() {
