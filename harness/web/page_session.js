@@ -217,16 +217,17 @@ class PageSession {
 
   // Saves what the canvas shows as shotPath (a .png file) and has the picture
   // checker judge it with the engine's tie rule, again until it shows the
-  // scene or timeoutMs pass: a browser may still be taking its own loading
-  // bar off the screen (WebKit's MiniBrowser draws one over the page). On a
-  // mismatch the expected picture is left beside the last capture, its name
-  // ending in -expected.png. Resolves to { ok, report }.
-  canvasShowsScene(checker, width, height, shotPath, timeoutMs = 3000) {
+  // scene or timeoutMs pass: a browser captured from the screen may not have
+  // put the page there yet on a busy machine, or may still be taking its
+  // own loading bar off it (WebKit's MiniBrowser draws one over the page).
+  // On a mismatch the expected picture is left beside the last capture, its
+  // name ending in -expected.png. Resolves to { ok, report }.
+  canvasShowsScene(checker, width, height, shotPath, timeoutMs = 10000) {
     return this.canvasShows(checker, width, height, this.ties, shotPath, timeoutMs);
   }
 
   // The same for a canvas that must show nothing yet: black all over.
-  canvasIsBlank(checker, width, height, shotPath, timeoutMs = 3000) {
+  canvasIsBlank(checker, width, height, shotPath, timeoutMs = 10000) {
     return this.canvasShows(checker, width, height, 'blank', shotPath, timeoutMs);
   }
 
