@@ -11,13 +11,14 @@ function median(values) {
   return sorted[Math.floor((sorted.length - 1) / 2)];
 }
 
-// One load: navigation start to the end of the first frame that drew, and the bytes the page's server sent.
+// One load: navigation start to the end of the first frame that drew, and the bytes the page's server sent, raw and
+// gzipped.
 async function measureOnce(browser, engine, page) {
   const session = await PageSession.openIn(browser, engine, page.folder);
   try {
     await session.waitForFirstPaint();
     const { firstPaintMs } = await session.watch();
-    return { firstPaintMs, bytes: session.bytesSent() };
+    return { firstPaintMs, bytes: session.bytesSent(), gzipBytes: session.gzipBytes() };
   } finally {
     await session.close();
   }
@@ -46,10 +47,12 @@ function printTable(rounds, engineResults, pages) {
     const results = engineResults[engine];
     const firstFrame = pages.map((page) => median(results[page.name].map((load) => load.firstPaintMs)));
     const bytes = pages.map((page) => median(results[page.name].map((load) => load.bytes)));
+    const gzipBytes = pages.map((page) => median(results[page.name].map((load) => load.gzipBytes)));
     console.log(`${engine}: first frame, median, ms`.padEnd(36) + firstFrame.map((v) => cell(v.toFixed(1))).join(''));
     console.log("  the page's ratio to each".padEnd(36) + cell('') +
       firstFrame.slice(1).map((v) => cell((firstFrame[0] / v).toFixed(2))).join(''));
     console.log(`${engine}: bytes transferred`.padEnd(36) + bytes.map((v) => cell(v)).join(''));
+    console.log('  gzipped'.padEnd(36) + gzipBytes.map((v) => cell(v)).join(''));
   }
 }
 

@@ -22,8 +22,6 @@ mergeInto(LibraryManager.library, {
   $GL: {
     gl: null,
     canvas: null,
-    program: null,
-    buffer: null,
     matrixLocation: null,
     colorLocation: null,
     // Column-major 4 x 4 matrices, by the GL_MODELVIEW and GL_PROJECTION enums.
@@ -82,11 +80,9 @@ mergeInto(LibraryManager.library, {
       gl.bindAttribLocation(program, 0, 'corner');
       gl.linkProgram(program);
       gl.useProgram(program);
-      GL.program = program;
       GL.matrixLocation = gl.getUniformLocation(program, 'matrix');
       GL.colorLocation = gl.getUniformLocation(program, 'color');
-      GL.buffer = gl.createBuffer();
-      gl.bindBuffer(gl.ARRAY_BUFFER, GL.buffer);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
       gl.enableVertexAttribArray(0);
       gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
       gl.clearColor.apply(gl, GL.clearColor);

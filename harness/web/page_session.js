@@ -123,9 +123,13 @@ class PageSession {
     return this.page.failedRequests();
   }
 
-  // The bytes of the page's files that its server sent.
+  // The bytes of the page's files that its server sent, raw and as gzip would compress them.
   bytesSent() {
     return this.server.bytesSent();
+  }
+
+  gzipBytes() {
+    return this.server.gzipBytes();
   }
 
   watch() {

@@ -1,9 +1,10 @@
-// A static file server on 127.0.0.1 at a free port, serving one folder, counting the bytes it sends and noting the
-// requests it fails.
+// A static file server on 127.0.0.1 at a free port, serving one folder, counting the bytes it sends, raw and as gzip
+// would compress them, and noting the requests it fails.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -20,11 +21,12 @@ function withHeadScript(html, script) {
   return head ? html.slice(0, head.index + head[0].length) + tag + html.slice(head.index + head[0].length) : tag + html;
 }
 
-// Resolves to { url, bytesSent(), failedRequests(), setHeadScript(script), close() } once the server listens.
-// bytesSent counts the folder's files only, not a head script.
+// Resolves to { url, bytesSent(), gzipBytes(), failedRequests(), setHeadScript(script), close() } once the server
+// listens. The bytes are those of the folder's files only, not of a head script.
 function serveFolder(folder) {
   const root = path.resolve(folder);
   let bytesSent = 0;
+  let gzipBytes = 0;
   let headScript = null;
   const failures = []; // "URL: HTTP status"
   const server = http.createServer((request, response) => {
@@ -47,6 +49,7 @@ function serveFolder(folder) {
         'Content-Length': sent.length,
         'Cache-Control': 'no-store',
       });
+      gzipBytes += zlib.gzipSync(body, { level: 9 }).length;
       response.end(sent);
     });
   });
@@ -56,6 +59,7 @@ function serveFolder(folder) {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         bytesSent: () => bytesSent,
+        gzipBytes: () => gzipBytes,
         failedRequests: () => [...failures],
         // Puts a script before the page's own in every HTML file served from now on.
         setHeadScript: (script) => { headScript = script; },
