@@ -64,8 +64,8 @@ class PageSession {
   // The same in the engine's browser that is already running (launchBrowser
   // starts one), which close() leaves open unless ownsBrowser says the
   // session is to close it.
-  static async openIn(browser, engine, folder,
-    { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = {}) {
+  static async openIn(browser, engine, folder, options = {}) {
+    const { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
     try {

@@ -95,12 +95,25 @@ function captureScreen(display, left, top, width, height, file) {
   });
 }
 
+// WebKitWebDriver asks the system for a free port, frees it and has the
+// browser listen there (WEBKIT_INSPECTOR_SERVER), so two drivers started at
+// once can pick the same port, and one of them then drives the other's
+// browser. Browsers are therefore started one at a time, each launch once
+// the one before has its session, and so its port.
+let launches = Promise.resolve();
+
 // One WebDriver session, which is one browser window: WebKitWebDriver allows a single session.
 class WebDriverBrowser {
+  static launch(options) {
+    const launch = launches.then(() => WebDriverBrowser.launchNow(options));
+    launches = launch.catch(() => {});
+    return launch;
+  }
+
   // Starts an X server, and WebKitWebDriver on it on a port the system
   // picks, and has the driver start the browser, with devicePixelRatio
   // device pixels per CSS pixel (GTK's scale, a whole number).
-  static async launch({ driverPath, executablePath, devicePixelRatio = 1 }) {
+  static async launchNow({ driverPath, executablePath, devicePixelRatio = 1 }) {
     if (!Number.isInteger(devicePixelRatio) || devicePixelRatio < 1) {
       throw new Error(`WebKitGTK scales by whole numbers only, not by ${devicePixelRatio}`);
     }
