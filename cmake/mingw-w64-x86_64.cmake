@@ -11,6 +11,17 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc")
 
+# Reproducible executables and DLLs, the toolkit's too: no link time in the PE
+# header, and no path of this checkout (where both sources live) in the code.
+get_filename_component(plovantricCheckout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
+string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
+set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${plovantricCheckout}=.")
+set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${plovantricCheckout}=.")
+# ld orders the import table by the import libraries' paths.
+set(CMAKE_C_LINKER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/link-with-relative-paths.sh)
+set(CMAKE_CXX_LINKER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/link-with-relative-paths.sh)
+
 # Look for libraries and headers only among Windows ones: MinGW's, and any
 # prefixes given in CMAKE_FIND_ROOT_PATH on the command line.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)

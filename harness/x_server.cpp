@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,7 +15,8 @@
 namespace plovantric {
 namespace {
 
-constexpr int startTimeoutMs = 20000;
+constexpr auto startTimeout = std::chrono::seconds(20);
+constexpr auto stopTimeout = std::chrono::seconds(5);
 
 int ignoreXError(Display*, XErrorEvent*)
 {
@@ -26,13 +28,15 @@ int ignoreXError(Display*, XErrorEvent*)
 void stopServer(pid_t pid)
 {
     kill(pid, SIGTERM);
-    for (int waited = 0; waited < 500; ++waited) {
+    const auto deadline = std::chrono::steady_clock::now() + stopTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
             return;
         }
         usleep(10000);
     }
-    std::fprintf(stderr, "Xvfb (pid %d) did not end within 5 s of SIGTERM, so it was killed\n", static_cast<int>(pid));
+    std::fprintf(stderr, "Xvfb (pid %d) did not end within %d s of SIGTERM, so it was killed\n", static_cast<int>(pid),
+                 static_cast<int>(stopTimeout.count()));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
@@ -67,13 +71,17 @@ XServer::XServer(const std::string& logPath)
 
     std::string number;
     pollfd waiting{ready[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    bool ended = false; // Xvfb closed the pipe without a number: it could not start
     while (number.empty() || number.back() != '\n') {
-        if (poll(&waiting, 1, startTimeoutMs) <= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
             break;
         }
         char chunk[16];
         const ssize_t got = read(ready[0], chunk, sizeof chunk);
         if (got <= 0) {
+            ended = true;
             break;
         }
         number.append(chunk, static_cast<size_t>(got));
@@ -81,7 +89,10 @@ XServer::XServer(const std::string& logPath)
     close(ready[0]);
     if (number.empty() || number.back() != '\n') {
         stopServer(pid_);
-        throw std::runtime_error("Xvfb did not start; see " + logPath);
+        throw std::runtime_error(
+            (ended ? std::string("Xvfb ended without giving its display number")
+                   : "Xvfb gave no display number within " + std::to_string(startTimeout.count()) + " s") +
+            "; see " + logPath);
     }
     number.pop_back();
     displayName_ = ":" + number;

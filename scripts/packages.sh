@@ -1,8 +1,8 @@
 # Installs the Debian or Ubuntu packages that a script needs, when they are missing.
 # Sourced by the other scripts; "build", "tools", "test", "bench", "windows",
-# "web" and "browsers" name the sets below. All that these functions and apt
-# print goes to standard error, so that a script's standard output stays its
-# own.
+# "web", "browsers", "package" and "package-checks" name the sets below. All
+# that these functions and apt print goes to standard error, so that a
+# script's standard output stays its own.
 
 build_packages=(cmake g++ make pkg-config freeglut3-dev)
 tools_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev)
@@ -11,10 +11,15 @@ bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)
 windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64)
 # Emscripten's optimiser needs acorn, which Debian packages apart.
 web_packages=(emscripten node-acorn)
-# Chromium's sandbox helper: without it a user's Chromium cannot start where
-# user namespaces are not open to users (Debian 13 in a container). WebKit:
-# WebKitGTK's MiniBrowser and its WebDriver server.
-browsers_packages=(chromium chromium-sandbox firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
+# WebKit: WebKitGTK's MiniBrowser and its WebDriver server.
+browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
+# Chromium's setuid sandbox, for a user where Chromium cannot make user
+# namespaces of its own (in a chroot, in some containers).
+browsers_packages+=(chromium-sandbox)
+# What scripts/package needs beside the builds, and what the tests use to
+# check its artifacts.
+package_packages=(dpkg-dev zip git)
+package_checks_packages=(lintian desktop-file-utils unzip diffoscope-minimal)
 # Node.js and npm from Debian, unless they are there already: the web build
 # installs Closure Compiler with npm.
 command -v node > /dev/null || web_packages+=(nodejs)
@@ -34,6 +39,8 @@ ensure_packages() {
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
+      package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, zip and git" ;;
+      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, unzip and diffoscope" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
@@ -49,9 +56,34 @@ ensure_packages() {
 
   as_root "install these packages: ${missing[*]}" || return 1
   echo "Installing ${missing[*]}" >&2
-  "${as_root[@]}" apt-get update -q >&2 &&
+  apt_get_as_root update -q && apt_get_as_root install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# How long apt_get_as_root waits for another apt or dpkg to finish, in seconds.
+apt_lock_wait=600
+
+# Runs apt-get as root (as_root must have been called) with its output on
+# standard error, waiting up to apt_lock_wait for the locks that another apt
+# or dpkg holds. DPkg::Lock::Timeout makes apt wait for dpkg's locks, but apt
+# 2.6 does not apply it to the lock of the package lists that "apt-get
+# update" takes, so a run that could not get a lock is tried again.
+apt_get_as_root() {
+  local started=$SECONDS status errors
+  errors=$(mktemp) || return 1
+  while :; do
+    status=0
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-      apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+      apt-get -o DPkg::Lock::Timeout="$apt_lock_wait" "$@" >&2 2> "$errors" || status=$?
+    cat "$errors" >&2
+    if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$errors" ||
+      [ $((SECONDS - started)) -ge "$apt_lock_wait" ]; then
+      break
+    fi
+    echo "Another apt or dpkg is running; trying again ($((SECONDS - started)) s of $apt_lock_wait s waited)" >&2
+    sleep 5
+  done
+  rm -f "$errors"
+  return "$status"
 }
 
 # Sets as_root to the command prefix that runs a command as root (sudo, or
@@ -66,33 +98,54 @@ as_root() {
   as_root=(sudo)
 }
 
+# apt's own source files, leaving out the deb-src twins that runs of
+# with_source_packages (this one's or another's running beside it) add.
+apt_source_files() {
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    case "$file" in */plovantric-deb-src-*) continue ;; esac
+    if [ -f "$file" ]; then echo "$file"; fi
+  done
+}
+
 # Runs a command while apt offers the source packages of the sources that it
-# already uses. When it does not yet, two files of ours in sources.list.d add
-# a deb-src twin of each source for the command's time, and are removed
-# again afterwards; apt's own files are left as they are.
+# already uses. When apt's own files do not, two files of this run's in
+# sources.list.d add a deb-src twin of each source for the command's time,
+# and are removed again afterwards, also when the command fails or is
+# interrupted; apt's own files are left as they are. The files are named
+# after the process, so that runs side by side do not remove each other's.
 with_source_packages() {
-  if apt-get source --print-uris freeglut > /dev/null 2>&1; then
-    "$@"
-    return
-  fi
+  local file
+  for file in $(apt_source_files); do
+    if grep -Eq '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' "$file" &&
+      apt-get source --print-uris freeglut > /dev/null 2>&1; then
+      "$@"
+      return
+    fi
+  done
   as_root "add deb-src entries for your apt sources" || return 1
   (
     parts=/etc/apt/sources.list.d
-    list="$parts/plovantric-deb-src.list"
-    sources="$parts/plovantric-deb-src.sources"
+    list="$parts/plovantric-deb-src-$BASHPID.list"
+    sources="$parts/plovantric-deb-src-$BASHPID.sources"
     remove_ours() {
+      trap '' INT TERM HUP
       "${as_root[@]}" rm -f "$list" "$sources"
-      "${as_root[@]}" apt-get update -q >&2
+      apt_get_as_root update -q
     }
     trap remove_ours EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
     echo "Adding source packages to apt while freeglut's source is fetched" >&2
-    for file in /etc/apt/sources.list "$parts"/*.list; do
-      if [ -f "$file" ] && [ "$file" != "$list" ]; then sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file"; fi
-    done | "${as_root[@]}" tee "$list" > /dev/null
-    for file in "$parts"/*.sources; do
-      if [ -f "$file" ] && [ "$file" != "$sources" ]; then sed 's/^Types:.*/Types: deb-src/' "$file" && echo; fi
-    done | "${as_root[@]}" tee "$sources" > /dev/null
-    "${as_root[@]}" apt-get update -q >&2
+    for file in $(apt_source_files); do
+      case "$file" in
+        *.sources) sed 's/^Types:.*/Types: deb-src/' "$file" | "${as_root[@]}" tee -a "$sources" > /dev/null &&
+          echo | "${as_root[@]}" tee -a "$sources" > /dev/null ;;
+        *) sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" | "${as_root[@]}" tee -a "$list" > /dev/null ;;
+      esac
+    done
+    apt_get_as_root update -q
     "$@"
   )
 }

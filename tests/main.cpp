@@ -11,7 +11,7 @@ int usage(const char* self)
 {
     std::cerr << "usage: " << self
               << " [GoogleTest options] [--program=EXECUTABLE] [--windows-build] [--timeout-scale=N]"
-                 " [--launcher WORD...]\n"
+                 " [--launcher-error-status=N] [--artifacts-in=FOLDER] [--launcher WORD...]\n"
                  "Every word after --launcher goes before the program's executable, as one command.\n";
     return 2;
 }
@@ -33,9 +33,16 @@ int main(int argc, char** argv)
             settings.command.executable = word.substr(10);
         } else if (word == "--windows-build") {
             settings.windowsBuild = true;
+        } else if (word.rfind("--artifacts-in=", 0) == 0) {
+            settings.artifactsIn = word.substr(15);
         } else if (word.rfind("--timeout-scale=", 0) == 0) {
             settings.timeoutScale = std::atoi(word.c_str() + 16);
             if (settings.timeoutScale < 1) {
+                return usage(argv[0]);
+            }
+        } else if (word.rfind("--launcher-error-status=", 0) == 0) {
+            settings.launcherErrorStatus = std::atoi(word.c_str() + 24);
+            if (settings.launcherErrorStatus < 1) {
                 return usage(argv[0]);
             }
         } else {

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iomanip>
+#include <optional>
 #include <regex>
+#include <stdexcept>
+#include <sstream>
 
 namespace plovantric {
 namespace {
@@ -15,6 +19,16 @@ namespace {
 const std::regex windowsDisplayWarning(
     "^freeglut \\([^\r\n]*\\): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r?\n"
     "This is quite likely caused by a bad '-display' parameter\r?\n");
+
+// How the program ended, saying so when that status is the launcher's report of errors it found.
+std::string describeEnd(const ExitStatus& status)
+{
+    std::string described = describe(status);
+    if (settings().launcherErrorStatus != 0 && status.exited && status.code == settings().launcherErrorStatus) {
+        described += ", the launcher's status for errors that it found in the program: see its report";
+    }
+    return described;
+}
 
 } // namespace
 
@@ -34,6 +48,13 @@ std::chrono::milliseconds responseTimeout()
     return std::chrono::seconds(10) * settings().timeoutScale;
 }
 
+std::string inSeconds(std::chrono::milliseconds wait)
+{
+    std::ostringstream text;
+    text << std::setprecision(3) << static_cast<double>(wait.count()) / 1000.0 << " s";
+    return text.str();
+}
+
 ::testing::AssertionResult passes(const ProbeResult& probe)
 {
     if (probe.ok) {
@@ -48,7 +69,10 @@ void RunningProgram::SetUp()
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     // Parameterised tests have slashes in their names.
     std::replace(name.begin(), name.end(), '/', '_');
-    artifacts = std::string(PLOVANTRIC_ARTIFACT_DIR) + "/" + name;
+    // Runs of the same tests side by side (another build, a launcher) each
+    // keep their own folders.
+    const std::string& in = settings().artifactsIn;
+    artifacts = std::string(PLOVANTRIC_ARTIFACT_DIR) + "/" + (in.empty() ? "" : in + "/") + name;
     std::filesystem::remove_all(artifacts);
     std::filesystem::create_directories(artifacts);
     server = std::make_unique<XServer>(artifacts + "/xvfb.log");
@@ -56,6 +80,17 @@ void RunningProgram::SetUp()
 
 void RunningProgram::TearDown()
 {
+    if (silenceExpected && program) {
+        if (program->running() && window != 0) {
+            sendCloseRequest(display(), window);
+        }
+        if (!program->waitForExit(responseTimeout())) {
+            ADD_FAILURE() << "the program did not end within " << inSeconds(responseTimeout())
+                          << " of its window's close request, so its output could not be checked once it had ended";
+        } else {
+            EXPECT_TRUE(printedNothingYet()) << "(once the program had ended)";
+        }
+    }
     program.reset();
     server.reset();
 }
@@ -82,9 +117,20 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
                                         const std::vector<std::string>& environment)
 {
     start(arguments, environment);
-    const auto found = waitForWindow(display(), windowTitle, windowTimeout());
-    ASSERT_TRUE(found) << "no window titled \"" << windowTitle
-                       << "\" appeared; the program's error output: " << program->standardError();
+    // In short slices, so that a program that has ended is told apart from one whose window is late.
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<Window> found;
+    while (!found && program->running() && std::chrono::steady_clock::now() - started < windowTimeout()) {
+        found = waitForWindow(display(), windowTitle, std::chrono::milliseconds(200));
+    }
+    if (!found) {
+        const auto status = program->waitForExit(std::chrono::milliseconds(0));
+        // Thrown, so that the test ends here: a failed assertion would end only this function.
+        throw std::runtime_error(std::string("no window titled \"") + windowTitle + "\" appeared: " +
+                                 (status ? "the program ended first, with " + describeEnd(*status)
+                                         : "none within " + inSeconds(windowTimeout()) + " of the program's start") +
+                                 "; its error output: \"" + program->standardError() + "\"");
+    }
     window = *found;
 }
 
@@ -93,7 +139,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     const Picture expected = expectedScene(width, height, ties);
     const auto observed = captureWhenShowing(display(), window, expected, responseTimeout());
     if (!observed) {
-        return ::testing::AssertionFailure() << "the window could not be captured";
+        return ::testing::AssertionFailure() << "the window could not be captured within "
+                                             << inSeconds(responseTimeout());
     }
     const ProbeResult probe = probePicture(*observed, expected);
     if (probe.ok) {
@@ -102,15 +149,17 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     const std::string prefix = artifacts + "/" + std::to_string(width) + "x" + std::to_string(height);
     writePng(*observed, prefix + "-observed.png");
     writePng(expected, prefix + "-expected.png");
-    return ::testing::AssertionFailure() << probe.report << " (ties: " << nameOf(ties) << "); capture left in "
-                                         << prefix << "-observed.png";
+    return ::testing::AssertionFailure() << probe.report << " (ties: " << nameOf(ties) << "), still after "
+                                         << inSeconds(responseTimeout()) << "; capture left in " << prefix
+                                         << "-observed.png";
 }
 
 ::testing::AssertionResult RunningProgram::showsSceneResizedTo(int width, int height)
 {
     resize(display(), window, width, height);
     if (!waitForSize(display(), window, width, height, responseTimeout())) {
-        return ::testing::AssertionFailure() << "the window did not take the size " << width << " x " << height;
+        return ::testing::AssertionFailure() << "the window did not take the size " << width << " x " << height
+                                             << " within " << inSeconds(responseTimeout());
     }
     return showsScene(width, height);
 }
@@ -120,15 +169,22 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     sendCloseRequest(display(), window);
     const auto status = program->waitForExit(responseTimeout());
     if (!status) {
-        return ::testing::AssertionFailure() << "still running after the close request";
+        return ::testing::AssertionFailure() << "still running " << inSeconds(responseTimeout())
+                                             << " after the close request";
     }
     if (!status->exited || status->code != 0) {
-        return ::testing::AssertionFailure() << "ended with " << describe(*status);
+        return ::testing::AssertionFailure() << "ended with " << describeEnd(*status);
     }
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult RunningProgram::printedNothing() const
+::testing::AssertionResult RunningProgram::printedNothing()
+{
+    silenceExpected = true;
+    return printedNothingYet();
+}
+
+::testing::AssertionResult RunningProgram::printedNothingYet() const
 {
     const std::string out = program->standardOutput();
     std::string err = program->standardError();

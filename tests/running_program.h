@@ -23,8 +23,10 @@ constexpr int windowSize = 400;
 // How the tests run the program: set from their command line in main.cpp.
 struct Settings {
     ProgramCommand command;
-    bool windowsBuild = false; // the program is a Windows build, run under Wine
-    int timeoutScale = 1;      // multiplies every wait, for slow runs such as under valgrind
+    bool windowsBuild = false;   // the program is a Windows build, run under Wine
+    int timeoutScale = 1;        // multiplies every wait, for slow runs such as under valgrind
+    int launcherErrorStatus = 0; // the launcher's exit status when it found errors in the program; 0 for none
+    std::string artifactsIn;     // a sub-folder of the artifacts for this run, when tests run again beside it
 };
 Settings& settings();
 
@@ -32,6 +34,8 @@ Settings& settings();
 // answer a request (paint, resize, end). Generous for a loaded machine.
 std::chrono::milliseconds windowTimeout();
 std::chrono::milliseconds responseTimeout();
+// A wait's length as a failure message gives it, such as "10 s".
+std::string inSeconds(std::chrono::milliseconds wait);
 
 // A probe's outcome as GoogleTest reports it: the first wrong pixel on failure.
 ::testing::AssertionResult passes(const ProbeResult& probe);
@@ -46,7 +50,9 @@ protected:
     void start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {});
     // Starts it with DISPLAY unset, so that it can reach no X server.
     void startWithoutDisplay();
-    // Starts it and waits for its window; fails the test if none appears.
+    // Starts it and waits for its window; ends the test with an exception
+    // that says why if none appears within windowTimeout() or the program
+    // ends first.
     void startAndFindWindow(const std::vector<std::string>& arguments = {},
                             const std::vector<std::string>& environment = {});
 
@@ -61,7 +67,9 @@ protected:
 
     // The program wrote nothing to standard output or standard error. For a
     // Windows build, the toolkit's one known warning under Wine is let through.
-    ::testing::AssertionResult printedNothing() const;
+    // Output can still sit in the program's stdio buffers, so the test's end
+    // looks again once the program has ended (closing its window if need be).
+    ::testing::AssertionResult printedNothing();
 
     Display* display() const { return server->display(); }
 
@@ -73,7 +81,10 @@ private:
     void startOn(const std::string& displayName, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment);
 
+    ::testing::AssertionResult printedNothingYet() const;
+
     std::string artifacts;
+    bool silenceExpected = false;
 };
 
 } // namespace plovantric

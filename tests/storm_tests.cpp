@@ -14,16 +14,22 @@ class Storm : public RunningProgram {};
 // One whole session in a few steps, short enough to run under a memory checker.
 class Session : public RunningProgram {};
 
-// The program has caught up when it has drawn nothing for a while.
+// The program has caught up when it has drawn nothing for a spell. Bounded by
+// time, not by attempts: a program that draws without pause returns each
+// attempt at once, and a slow machine may need many spells to settle.
 ::testing::AssertionResult becomesQuiet(DamageWatch& damage)
 {
     constexpr auto spell = milliseconds(300);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto bound = responseTimeout() * 3;
+    const auto started = std::chrono::steady_clock::now();
+    do {
         if (damage.waitForReports(spell) == 0) {
             return ::testing::AssertionSuccess();
         }
-    }
-    return ::testing::AssertionFailure() << "the program kept drawing for 30 s, never quiet for 300 ms";
+    } while (std::chrono::steady_clock::now() - started < bound);
+    const auto waited = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
+    return ::testing::AssertionFailure() << "the program kept drawing for " << inSeconds(waited)
+                                         << ", never quiet for " << inSeconds(spell);
 }
 
 TEST_F(Storm, SurvivesResizesAndRepaintRequestsInBursts)
@@ -55,7 +61,8 @@ TEST_F(Storm, SurvivesResizesAndRepaintRequestsInBursts)
         requestRepaint(display(), window);
     }
     XSync(display(), False);
-    EXPECT_GT(damage.waitForReports(responseTimeout()), 0) << "no repaint after the burst";
+    EXPECT_GT(damage.waitForReports(responseTimeout()), 0)
+        << "no repaint within " << inSeconds(responseTimeout()) << " of the burst";
     ASSERT_TRUE(becomesQuiet(damage));
     const long residentAfter = program->residentKiB();
 
@@ -73,7 +80,8 @@ TEST_F(Session, RepaintsResizesAndEndsCleanlyWhenClosed)
     DamageWatch damage(display(), window);
     for (int i = 0; i < 10; ++i) {
         requestRepaint(display(), window);
-        EXPECT_GT(damage.waitForReports(responseTimeout()), 0) << "no repaint for request " << i;
+        ASSERT_GT(damage.waitForReports(responseTimeout()), 0)
+            << "no repaint within " << inSeconds(responseTimeout()) << " of request " << i;
     }
     EXPECT_TRUE(showsSceneResizedTo(800, 400));
     EXPECT_TRUE(endsWithStatusZeroWhenClosed());

@@ -1,6 +1,8 @@
 // The program's window and picture, seen from another client of a private X server.
 #include "running_program.h"
 
+#include "harness/dirty_buffer.h"
+
 #include <thread>
 
 namespace plovantric {
@@ -121,6 +123,22 @@ TEST_F(LinuxBuild, ShowsTheSceneUnderSoftpipeWithItsOwnTieRule)
     ASSERT_TRUE(picture);
     EXPECT_FALSE(probePicture(*picture, expectedScene(windowSize, windowSize, leftAndBottomEdges)).ok)
         << "softpipe decided the edges' centres as llvmpipe does, so the rule was not put to the test";
+}
+
+// Mesa's software buffer is black at first and after each resize, as the
+// scene's background is: only a buffer dirtied before each paint (by the
+// preloaded plovantricDirtyBuffer) shows that the picture does not depend on
+// what the buffer held, that is, that the program clears before it draws.
+TEST_F(LinuxBuild, ShowsTheSceneWhateverTheBufferHeldBeforeEachPaint)
+{
+    startAndFindWindow({}, {"LD_PRELOAD=" PLOVANTRIC_DIRTY_BUFFER_PATH});
+    const std::string notCleared = std::string("where the picture shows ") + dirtyColourName +
+                                   ", the colour that the buffer held before the paint, the program drew without clearing";
+    EXPECT_TRUE(showsScene(windowSize, windowSize)) << notCleared;
+    ASSERT_NE(program->standardError().find(dirtyBufferAnnouncement), std::string::npos)
+        << "the buffer was not dirtied before the paint, so this test proves nothing; standard error: \""
+        << program->standardError() << "\"";
+    EXPECT_TRUE(showsSceneResizedTo(800, 400)) << notCleared;
 }
 
 TEST_F(LinuxBuild, EndsWithTheToolkitsErrorWhenNoDisplayCanBeReached)

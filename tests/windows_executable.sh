@@ -4,9 +4,11 @@
 objdump="$1"
 executable="$2"
 headers="$("$objdump" -p "$executable")" || exit 1
-# In the import table each function is a line of its hint and its name.
+# In the import table each function is a line that ends in its hint and its
+# name: "vma hint name" (decimal hint, binutils 2.40) or "vma <none> hint
+# name" (hexadecimal hint and no ordinal, binutils 2.44).
 imported() {
-  printf '%s\n' "$headers" | grep -Eq "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$1\$"
+  printf '%s\n' "$headers" | grep -Eq "^[[:space:]]+[0-9a-f]+([[:space:]]+<none>)?[[:space:]]+[0-9a-f]+[[:space:]]+$1\$"
 }
 status=0
 # The program is described as a console program: subsystem 3, not the GUI's 2.

@@ -2,7 +2,6 @@
 // its canvas. The tests talk to the page through this alone, whichever driver the engine needs (see drivers/).
 'use strict';
 const path = require('path');
-const { pathToFileURL } = require('url');
 const { engineNamed, launchBrowser } = require('./browsers');
 const { checkPicture } = require('./picture_check');
 const { serveFolder } = require('./static_server');
@@ -50,7 +49,9 @@ class PageSession {
   // index.html. Options: fromFile, to open it as a file:// address instead
   // of from the server; withoutWebGL, to load it in a browser that offers no
   // WebGL (every canvas refuses a WebGL context); devicePixelRatio, the
-  // device's pixels per CSS pixel from the start.
+  // device's pixels per CSS pixel from the start; servedFrom, a folder that
+  // the server serves instead, of which folder is a sub-folder, as a page
+  // unpacked into a site is.
   static async open(engine, folder, options = {}) {
     const browser = await launchBrowser(engine, { devicePixelRatio: options.devicePixelRatio });
     try {
@@ -66,13 +67,16 @@ class PageSession {
   // session is to close it.
   static async openIn(browser, engine, folder, options = {}) {
     const { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
+    const { servedFrom = folder } = options;
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
+    const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
     try {
-      session.server = await serveFolder(folder);
+      session.server = await serveFolder(servedFrom);
       const preload = [watchFrames, ...(withoutWebGL ? [refuseWebGL] : [])].map((fn) => `(${fn})();`).join('\n');
       session.page = await browser.openPage({
         server: session.server,
+        url: session.server.url + (below ? below + '/' : ''),
         file: fromFile ? path.join(path.resolve(folder), 'index.html') : null,
         preload,
         devicePixelRatio,

@@ -19,6 +19,8 @@ const engine = setting('PLOVANTRIC_BROWSER');
 const pageFolder = setting('PLOVANTRIC_WEB_PAGE');
 const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
+// The folder that the server serves, when the page is a sub-folder of it.
+const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
 const title = 'plovantricGlut';
 const size = 400;
 const trouble = /^plovantricGlut could not start: .+ serve its folder \(python3 -m http\.server\)/;
@@ -28,7 +30,7 @@ fs.mkdirSync(artifacts, { recursive: true });
 
 // Runs a test's body on its own page session, always closed afterwards.
 async function withPage(folder, body, options = {}) {
-  const session = await PageSession.open(engine, folder, options);
+  const session = await PageSession.open(engine, folder, { servedFrom: folder === pageFolder ? site : folder, ...options });
   try {
     await body(session);
   } finally {

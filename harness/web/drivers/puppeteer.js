@@ -113,17 +113,17 @@ class PuppeteerBrowser {
     this.browser = browser;
   }
 
-  // Opens the page in a new tab: from server, or from its file when file
-  // names it, with preload run before the page's own scripts and
+  // Opens the page in a new tab: its address url on server, or its file when
+  // file names it, with preload run before the page's own scripts and
   // devicePixelRatio device pixels per CSS pixel.
-  async openPage({ server, file, preload, devicePixelRatio = 1 }) {
+  async openPage({ url, file, preload, devicePixelRatio = 1 }) {
     const page = new PuppeteerPage(await this.browser.newPage());
     try {
       await page.page.evaluateOnNewDocument(preload);
       if (devicePixelRatio !== 1) {
         await page.page.setViewport({ ...viewport, deviceScaleFactor: devicePixelRatio });
       }
-      await page.page.goto(file ? pathToFileURL(file).href : server.url, { waitUntil: 'load', timeout: 30000 });
+      await page.page.goto(file ? pathToFileURL(file).href : url, { waitUntil: 'load', timeout: 30000 });
     } catch (error) {
       await page.close();
       throw error;

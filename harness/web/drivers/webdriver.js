@@ -172,18 +172,18 @@ class WebDriverBrowser {
     return value;
   }
 
-  // Loads the page in the window: from server, or from its file when file
-  // names it, with preload run before the page's own scripts. WebDriver
+  // Loads the page in the window: its address url on server, or its file
+  // when file names it, with preload run before the page's own scripts. WebDriver
   // cannot run a script before a page's own, so the server puts it first in
   // the page's head, or, from a file, a copy of the file's folder has it.
-  async openPage({ server, file, preload, devicePixelRatio = 1 }) {
+  async openPage({ server, url, file, preload, devicePixelRatio = 1 }) {
     if (devicePixelRatio !== this.devicePixelRatio) {
       throw new Error(`this WebKit browser has ${this.devicePixelRatio} device pixels per CSS pixel, ` +
         `the scale it started with, not ${devicePixelRatio}`);
     }
     const headScript = `(${recordConsoleAndErrors})();\n${preload}`;
     const page = new WebDriverPage(this, server);
-    let address = server.url;
+    let address = url;
     server.setHeadScript(headScript);
     if (file) {
       page.copyFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-page-'));
