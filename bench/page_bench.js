@@ -1,10 +1,10 @@
-// Measures the web page against a hand-written WebGL page (the limit) and a clear-only page (the floor), in Chromium and Firefox.
+// Measures the web page against a hand-written WebGL page (the limit) and a clear-only page (the floor), in Chromium, Firefox and WebKit.
 'use strict';
 const path = require('path');
 const { launchBrowser } = require('../harness/web/browsers');
-const { PageSession, closeBrowser } = require('../harness/web/page_session');
+const { PageSession } = require('../harness/web/page_session');
 
-const engines = ['chromium', 'firefox'];
+const engines = ['chromium', 'firefox', 'webkit'];
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -18,7 +18,7 @@ async function measureOnce(browser, engine, page) {
   try {
     await session.waitForFirstPaint();
     const { firstPaintMs } = await session.watch();
-    return { firstPaintMs, bytes: session.server.bytesSent(), gzipBytes: session.server.gzipBytes() };
+    return { firstPaintMs, bytes: session.bytesSent(), gzipBytes: session.gzipBytes() };
   } finally {
     await session.close();
   }
@@ -61,7 +61,7 @@ async function main() {
   const rounds = Number(roundsText);
   if (!logs || !(rounds >= 1)) {
     console.error('usage: page_bench.js PROGRAM_PAGE_FOLDER PICTURE_CHECKER LOG_FOLDER [ROUNDS]');
-    console.error('Firefox needs a display: run it on one, such as plovantricWithXServer gives.');
+    console.error('Firefox and WebKit need a display: run it on one, such as plovantricWithXServer gives.');
     return 2;
   }
   const pages = [
@@ -89,7 +89,7 @@ async function main() {
     }
   } finally {
     for (const browser of Object.values(browsers)) {
-      await closeBrowser(browser);
+      await browser.close();
     }
   }
   printTable(rounds, engineResults, pages);

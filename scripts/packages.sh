@@ -11,7 +11,8 @@ bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)
 windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64)
 # Emscripten's optimiser needs acorn, which Debian packages apart.
 web_packages=(emscripten node-acorn)
-browsers_packages=(chromium firefox-esr)
+# WebKit: WebKitGTK's MiniBrowser and its WebDriver server.
+browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
 # Chromium's setuid sandbox, for a user where Chromium cannot make user
 # namespaces of its own (in a chroot, in some containers).
 browsers_packages+=(chromium-sandbox)
@@ -37,7 +38,7 @@ ensure_packages() {
       bench) wanted+=("${bench_packages[@]}") needs+=", $tools_needs, GLFW 3 and SDL2 with headers" ;;
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
-      browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, Node.js and npm" ;;
+      browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
       package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, zip and git" ;;
       package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, unzip and diffoscope" ;;
     esac

@@ -6,7 +6,7 @@ const { PageSession } = require('../harness/web/page_session');
 async function main() {
   const [engine, folder, output, checker] = process.argv.slice(2);
   if (!output) {
-    console.error('usage: page_screenshot.js chromium|firefox PAGE_FOLDER OUTPUT.png [PICTURE_CHECKER]');
+    console.error('usage: page_screenshot.js chromium|firefox|webkit PAGE_FOLDER OUTPUT.png [PICTURE_CHECKER]');
     console.error('With the picture checker, it also says whether the canvas shows the scene, and fails if not.');
     return 2;
   }
@@ -19,7 +19,7 @@ async function main() {
     } else {
       await session.screenshotCanvas(output);
     }
-    for (const message of session.consoleMessages) {
+    for (const message of await session.consoleMessages()) {
       console.error(`the page's console: ${message.type}: ${message.text}`);
     }
     if (!verdict.ok) {

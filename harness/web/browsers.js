@@ -1,8 +1,12 @@
-// The browser engines the page is proven in: how each is found and started, and how its WebGL decides edge centres.
+// The browser engines the page is proven in: how each is found and started, through which driver, and how its WebGL
+// decides edge centres.
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { PuppeteerBrowser } = require('./drivers/puppeteer');
+const { WebDriverBrowser } = require('./drivers/webdriver');
+
+const isRoot = process.getuid && process.getuid() === 0;
 
 const engines = {
   // Headless, with WebGL on SwiftShader, Chromium's software renderer.
@@ -11,7 +15,7 @@ const engines = {
     // Centres exactly on an edge go to left edges and to bottom ones, as in
     // Mesa's llvmpipe: measured at 400 x 400, 800 x 400 and odd sizes.
     ties: 'left-bottom',
-    launchOptions: (executablePath) => ({
+    launch: (executablePath) => PuppeteerBrowser.launch({
       executablePath,
       headless: true,
       args: [
@@ -20,7 +24,7 @@ const engines = {
         '--disable-background-networking',
         '--disable-component-update',
         // Chromium will not start as root with its sandbox; users are not root.
-        ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+        ...(isRoot ? ['--no-sandbox'] : []),
       ],
     }),
   },
@@ -29,13 +33,34 @@ const engines = {
   firefox: {
     names: ['firefox-esr', 'firefox'],
     ties: 'left-bottom',
-    launchOptions: (executablePath) => ({
+    needsDisplay: true,
+    launch: (executablePath) => PuppeteerBrowser.launch({
       browser: 'firefox',
       executablePath,
       headless: false,
       // A touch screen, as the viewport says (Firefox takes that from here).
       extraPrefsFirefox: { 'dom.w3c_touch_events.enabled': 1, 'dom.w3c_touch_events.legacy_apis.enabled': true },
     }),
+  },
+  // WebKitGTK's MiniBrowser, driven by WebKitWebDriver, each on a private X
+  // server of its own, with WebGL on Mesa's llvmpipe.
+  webkit: {
+    names: ['MiniBrowser'],
+    // Debian keeps MiniBrowser in WebKitGTK's library folder, off PATH.
+    folders: ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1', '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1',
+      '/usr/libexec/webkit2gtk-4.1'],
+    ties: 'left-bottom',
+    // What WebKit cannot show or be made to show here, and why: the page
+    // tests skip these behaviours in WebKit, saying so.
+    limits: {
+      zoom: "WebKit's page zoom leaves devicePixelRatio at 1 and stretches the canvas's pixels itself, " +
+        'so the page cannot redraw at device pixels',
+      fractionalPixelRatio: 'WebKitGTK on X11 scales by whole numbers only (GDK_SCALE)',
+      canvasWiderThanTheScreen: "the canvas is captured from the X screen (WebKit's own screenshot of it is " +
+        'black), which cannot show a canvas wider than the largest window',
+    },
+    launch: (executablePath, { devicePixelRatio = 1 } = {}) =>
+      WebDriverBrowser.launch({ driverPath: executableNamed('WebKitWebDriver'), executablePath, devicePixelRatio }),
   },
 };
 
@@ -47,15 +72,10 @@ function engineNamed(name) {
   return engine;
 }
 
-// PLOVANTRIC_CHROMIUM or PLOVANTRIC_FIREFOX when set, else the first of the
-// engine's usual names on PATH.
-function executableOf(name) {
-  const setting = process.env[`PLOVANTRIC_${name.toUpperCase()}`];
-  if (setting) {
-    return setting;
-  }
-  for (const folder of (process.env.PATH || '').split(path.delimiter).filter(Boolean)) {
-    for (const candidate of engineNamed(name).names) {
+// The first executable file of those names in those folders; throws, naming them, when there is none.
+function executableIn(folders, names) {
+  for (const folder of folders) {
+    for (const candidate of names) {
       const file = path.join(folder, candidate);
       try {
         fs.accessSync(file, fs.constants.X_OK);
@@ -65,24 +85,35 @@ function executableOf(name) {
       }
     }
   }
-  throw new Error(`${name} not found on PATH (tried ${engineNamed(name).names.join(', ')})`);
+  throw new Error(`${names.join(', ')} not found in ${folders.join(path.delimiter)}`);
 }
 
-// Every page's viewport: its size in CSS pixels, room for the canvas at 400 x 400 when zoomed to 200 %, on a
-// device with a touch screen, where pages also meet touch events.
-const viewport = { width: 1000, height: 900, hasTouch: true };
+const pathFolders = () => (process.env.PATH || '').split(path.delimiter).filter(Boolean);
 
-function launchBrowser(name) {
-  const options = engineNamed(name).launchOptions(executableOf(name));
-  if (!options.headless && !process.env.DISPLAY) {
+function executableNamed(name) {
+  return executableIn(pathFolders(), [name]);
+}
+
+// PLOVANTRIC_CHROMIUM, PLOVANTRIC_FIREFOX or PLOVANTRIC_WEBKIT when set, else
+// the first of the engine's usual names in its folders or on PATH.
+function executableOf(name) {
+  const setting = process.env[`PLOVANTRIC_${name.toUpperCase()}`];
+  if (setting) {
+    return setting;
+  }
+  const engine = engineNamed(name);
+  return executableIn([...(engine.folders || []), ...pathFolders()], engine.names);
+}
+
+// Starts the engine's browser; resolves to an object with openPage(...) and
+// close() (see drivers/). Options: devicePixelRatio, for an engine that sets
+// it for the whole browser rather than for a page.
+function launchBrowser(name, options = {}) {
+  const engine = engineNamed(name);
+  if (engine.needsDisplay && !process.env.DISPLAY) {
     throw new Error(`${name} needs a display here: run it on an X server (DISPLAY is not set)`);
   }
-  return puppeteer.launch({
-    ...options,
-    defaultViewport: viewport,
-    timeout: 30000,
-    protocolTimeout: 30000,
-  });
+  return engine.launch(executableOf(name), options);
 }
 
-module.exports = { engines, engineNamed, launchBrowser, viewport };
+module.exports = { engines, engineNamed, launchBrowser };

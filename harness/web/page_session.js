@@ -1,9 +1,9 @@
-// One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing, its canvas.
+// One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing,
+// its canvas. The tests talk to the page through this alone, whichever driver the engine needs (see drivers/).
 'use strict';
-const { engineNamed, launchBrowser, viewport } = require('./browsers');
-const { checkPicture } = require('./picture_check');
 const path = require('path');
-const { pathToFileURL } = require('url');
+const { engineNamed, launchBrowser } = require('./browsers');
+const { checkPicture } = require('./picture_check');
 const { serveFolder } = require('./static_server');
 
 // Runs in the page before its own scripts: counts animation frames and the
@@ -44,11 +44,6 @@ function refuseWebGL() {
 
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Closes a browser, and kills it when it does not close.
-async function closeBrowser(browser) {
-  await browser.close().catch(() => browser.process() && browser.process().kill('SIGKILL'));
-}
-
 class PageSession {
   // Serves folder, starts the engine's browser and loads the page's
   // index.html. Options: fromFile, to open it as a file:// address instead
@@ -58,17 +53,18 @@ class PageSession {
   // the server serves instead, of which folder is a sub-folder, as a page
   // unpacked into a site is.
   static async open(engine, folder, options = {}) {
-    const browser = await launchBrowser(engine);
+    const browser = await launchBrowser(engine, { devicePixelRatio: options.devicePixelRatio });
     try {
       return await PageSession.openIn(browser, engine, folder, { ...options, ownsBrowser: true });
     } catch (error) {
-      await closeBrowser(browser);
+      await browser.close();
       throw error;
     }
   }
 
-  // The same in the engine's browser that is already running, which close()
-  // leaves open unless ownsBrowser says the session is to close it.
+  // The same in the engine's browser that is already running (launchBrowser
+  // starts one), which close() leaves open unless ownsBrowser says the
+  // session is to close it.
   static async openIn(browser, engine, folder, options = {}) {
     const { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
     const { servedFrom = folder } = options;
@@ -77,19 +73,14 @@ class PageSession {
     const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
     try {
       session.server = await serveFolder(servedFrom);
-      session.page = await browser.newPage();
-      session.record();
-      await session.page.evaluateOnNewDocument(watchFrames);
-      if (devicePixelRatio !== 1) {
-        await session.page.setViewport({ ...viewport, deviceScaleFactor: devicePixelRatio });
-      }
-      if (withoutWebGL) {
-        await session.page.evaluateOnNewDocument(refuseWebGL);
-      }
-      const address = fromFile
-        ? pathToFileURL(path.join(path.resolve(folder), 'index.html')).href
-        : session.server.url + (below ? below + '/' : '');
-      await session.page.goto(address, { waitUntil: 'load', timeout: 30000 });
+      const preload = [watchFrames, ...(withoutWebGL ? [refuseWebGL] : [])].map((fn) => `(${fn})();`).join('\n');
+      session.page = await browser.openPage({
+        server: session.server,
+        url: session.server.url + (below ? below + '/' : ''),
+        file: fromFile ? path.join(path.resolve(folder), 'index.html') : null,
+        preload,
+        devicePixelRatio,
+      });
     } catch (error) {
       await session.close();
       throw error;
@@ -97,23 +88,52 @@ class PageSession {
     return session;
   }
 
-  constructor(engine) {
-    this.ties = engineNamed(engine).ties;
-    this.consoleMessages = []; // { type, text }
-    this.pageErrors = [];
-    this.failedRequests = []; // "URL: reason"
+  // Why the engine cannot show or be made to show a behaviour (see
+  // browsers.js), or nothing when it can: for a test's skip option.
+  static limitOf(engine, behaviour) {
+    return (engineNamed(engine).limits || {})[behaviour];
   }
 
-  record() {
-    this.page.on('console', (message) => this.consoleMessages.push({ type: message.type(), text: message.text() }));
-    this.page.on('pageerror', (error) => this.pageErrors.push(String(error.message || error)));
-    this.page.on('requestfailed', (request) =>
-      this.failedRequests.push(`${request.url()}: ${(request.failure() || {}).errorText || 'failed'}`));
-    this.page.on('response', (response) => {
-      if (response.status() >= 400) {
-        this.failedRequests.push(`${response.url()}: HTTP ${response.status()}`);
-      }
-    });
+  constructor(engine) {
+    this.ties = engineNamed(engine).ties;
+  }
+
+  // Runs fn(...args) in the page and resolves to its result, which must survive JSON.
+  evaluate(fn, ...args) {
+    return this.page.evaluate(fn, ...args);
+  }
+
+  title() {
+    return this.page.title();
+  }
+
+  // The text that the page shows.
+  text() {
+    return this.page.evaluate(() => document.body.innerText.trim());
+  }
+
+  // What the page logged, as { type, text }, type as the console method's name ("warn", "error", ...).
+  consoleMessages() {
+    return this.page.consoleMessages();
+  }
+
+  // The errors that the page's scripts threw and did not catch.
+  pageErrors() {
+    return this.page.pageErrors();
+  }
+
+  // The page's requests that failed, as "URL: reason".
+  failedRequests() {
+    return this.page.failedRequests();
+  }
+
+  // The bytes of the page's files that its server sent, raw and as gzip would compress them.
+  bytesSent() {
+    return this.server.bytesSent();
+  }
+
+  gzipBytes() {
+    return this.server.gzipBytes();
   }
 
   watch() {
@@ -123,10 +143,7 @@ class PageSession {
   // Waits at most timeoutMs for a frame that drew; rejects, saying so, when none came.
   async waitForFirstPaint(timeoutMs = 15000) {
     try {
-      await this.page.waitForFunction(() => window.plovantricWatch.firstPaintMs !== null, {
-        timeout: timeoutMs,
-        polling: 50,
-      });
+      await this.page.waitFor(() => window.plovantricWatch.firstPaintMs !== null, timeoutMs);
     } catch (error) {
       throw new Error(`no frame was drawn within ${timeoutMs} ms (${error.message})`);
     }
@@ -138,8 +155,7 @@ class PageSession {
   // before; rejects, saying after what, when none came.
   async waitForDrawAfter(before, what, timeoutMs = 15000) {
     try {
-      await this.page.waitForFunction(
-        (draws) => window.plovantricWatch.draws > draws, { timeout: timeoutMs, polling: 50 }, before.draws);
+      await this.page.waitFor((draws) => window.plovantricWatch.draws > draws, timeoutMs, before.draws);
     } catch {
       throw new Error(`nothing was drawn within ${timeoutMs} ms of ${what}`);
     }
@@ -179,12 +195,7 @@ class PageSession {
   // the same); waits for the frame drawn at that ratio.
   async zoom(ratio) {
     const before = await this.watch();
-    await this.page.setViewport({
-      ...viewport,
-      width: Math.round(viewport.width / ratio),
-      height: Math.round(viewport.height / ratio),
-      deviceScaleFactor: ratio,
-    });
+    await this.page.zoom(ratio);
     await this.waitForDrawAfter(before, `the zoom to ${ratio * 100} %`);
   }
 
@@ -192,38 +203,11 @@ class PageSession {
   // tap), "mouse" (a move and a click), "keys" (a letter and an arrow key)
   // or "wheel" (a turn of the wheel).
   async sendInput(kind) {
-    const { x, y } = await this.page.evaluate(() => {
+    const centre = await this.page.evaluate(() => {
       const box = document.querySelector('canvas').getBoundingClientRect();
       return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
     });
-    const inputs = {
-      touch: () => this.page.touchscreen.tap(x, y),
-      mouse: async () => {
-        await this.page.mouse.move(x, y);
-        await this.page.mouse.click(x + 10, y + 10);
-      },
-      keys: async () => {
-        await this.page.keyboard.press('a');
-        await this.page.keyboard.press('ArrowLeft');
-      },
-      wheel: async () => {
-        await this.page.mouse.move(x, y);
-        await this.page.mouse.wheel({ deltaY: 120 });
-      },
-    };
-    if (!inputs[kind]) {
-      throw new Error(`no input "${kind}": use one of ${Object.keys(inputs).join(', ')}`);
-    }
-    await inputs[kind]();
-  }
-
-  title() {
-    return this.page.title();
-  }
-
-  // The text that the page shows.
-  text() {
-    return this.page.evaluate(() => document.body.innerText.trim());
+    await this.page.sendInput(kind, centre);
   }
 
   canvases() {
@@ -235,37 +219,48 @@ class PageSession {
   }
 
   // Saves what the page shows of its canvas as a PNG file.
-  async screenshotCanvas(path) {
-    const canvas = await this.page.$('canvas');
-    if (!canvas) {
-      throw new Error('the page has no canvas');
-    }
-    await canvas.screenshot({ path });
+  screenshotCanvas(path) {
+    return this.page.screenshotCanvas(path);
   }
 
   // Saves what the canvas shows as shotPath (a .png file) and has the picture
-  // checker judge it with the engine's tie rule. On a mismatch the expected
-  // picture is left beside it, its name ending in -expected.png. Resolves to
-  // { ok, report }.
-  async canvasShowsScene(checker, width, height, shotPath) {
-    await this.screenshotCanvas(shotPath);
-    return checkPicture(checker, shotPath, width, height, this.ties, shotPath.replace(/\.png$/, '-expected.png'));
+  // checker judge it with the engine's tie rule, again until it shows the
+  // scene or timeoutMs pass: a browser captured from the screen may not have
+  // put the page there yet on a busy machine, or may still be taking its
+  // own loading bar off it (WebKit's MiniBrowser draws one over the page).
+  // On a mismatch the expected picture is left beside the last capture, its
+  // name ending in -expected.png. Resolves to { ok, report }.
+  canvasShowsScene(checker, width, height, shotPath, timeoutMs = 10000) {
+    return this.canvasShows(checker, width, height, this.ties, shotPath, timeoutMs);
   }
 
   // The same for a canvas that must show nothing yet: black all over.
-  async canvasIsBlank(checker, width, height, shotPath) {
-    await this.screenshotCanvas(shotPath);
-    return checkPicture(checker, shotPath, width, height, 'blank', shotPath.replace(/\.png$/, '-expected.png'));
+  canvasIsBlank(checker, width, height, shotPath, timeoutMs = 10000) {
+    return this.canvasShows(checker, width, height, 'blank', shotPath, timeoutMs);
+  }
+
+  async canvasShows(checker, width, height, picture, shotPath, timeoutMs) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      await this.screenshotCanvas(shotPath);
+      const verdict = await checkPicture(
+        checker, shotPath, width, height, picture, shotPath.replace(/\.png$/, '-expected.png'));
+      if (verdict.ok || Date.now() > deadline) {
+        return verdict;
+      }
+      await delay(200);
+    }
   }
 
   async close() {
-    if (this.browser) {
-      await closeBrowser(this.browser);
-      this.browser = null;
-    } else if (this.page) {
-      await this.page.close().catch(() => {});
+    if (this.page) {
+      await this.page.close();
+      this.page = null;
     }
-    this.page = null;
+    if (this.browser) {
+      await this.browser.close();
+      this.browser = null;
+    }
     if (this.server) {
       await this.server.close();
       this.server = null;
@@ -273,4 +268,4 @@ class PageSession {
   }
 }
 
-module.exports = { PageSession, closeBrowser };
+module.exports = { PageSession };

@@ -1,5 +1,5 @@
-// A static file server on 127.0.0.1 at a free port, serving one folder and counting the bytes it sends, raw and as gzip
-// would compress them.
+// A static file server on 127.0.0.1 at a free port, serving one folder, counting the bytes it sends, raw and as gzip
+// would compress them, and noting the requests it fails.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -14,11 +14,21 @@ const contentTypes = {
   '.png': 'image/png',
 };
 
-// Resolves to { url, bytesSent(), gzipBytes(), close() } once the server listens.
+// The HTML page with a script put first in its head, or at its start when it has none.
+function withHeadScript(html, script) {
+  const tag = `<script>${script}</script>`;
+  const head = /<head[^>]*>/i.exec(html);
+  return head ? html.slice(0, head.index + head[0].length) + tag + html.slice(head.index + head[0].length) : tag + html;
+}
+
+// Resolves to { url, bytesSent(), gzipBytes(), failedRequests(), setHeadScript(script), close() } once the server
+// listens. The bytes are those of the folder's files only, not of a head script.
 function serveFolder(folder) {
   const root = path.resolve(folder);
   let bytesSent = 0;
   let gzipBytes = 0;
+  let headScript = null;
+  const failures = []; // "URL: HTTP status"
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.resolve(root, '.' + (pathname.endsWith('/') ? pathname + 'index.html' : pathname));
@@ -26,18 +36,21 @@ function serveFolder(folder) {
     const inside = file.startsWith(root + path.sep);
     fs.readFile(inside ? file : root, (error, body) => {
       if (error || request.method !== 'GET') {
+        failures.push(`${request.url}: HTTP 404`);
         response.writeHead(404, { 'Content-Type': 'text/plain' });
         response.end('not found\n');
         return;
       }
+      bytesSent += body.length;
+      const sent = headScript !== null && path.extname(file) === '.html'
+        ? Buffer.from(withHeadScript(body.toString('utf8'), headScript)) : body;
       response.writeHead(200, {
         'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': body.length,
+        'Content-Length': sent.length,
         'Cache-Control': 'no-store',
       });
-      bytesSent += body.length;
       gzipBytes += zlib.gzipSync(body, { level: 9 }).length;
-      response.end(body);
+      response.end(sent);
     });
   });
   return new Promise((resolve, reject) => {
@@ -47,6 +60,9 @@ function serveFolder(folder) {
         url: `http://127.0.0.1:${server.address().port}/`,
         bytesSent: () => bytesSent,
         gzipBytes: () => gzipBytes,
+        failedRequests: () => [...failures],
+        // Puts a script before the page's own in every HTML file served from now on.
+        setHeadScript: (script) => { headScript = script; },
         // Browsers keep idle connections open, which would hold close() up.
         close: () =>
           new Promise((done) => {
@@ -58,4 +74,4 @@ function serveFolder(folder) {
   });
 }
 
-module.exports = { serveFolder };
+module.exports = { serveFolder, withHeadScript };

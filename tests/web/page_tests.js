@@ -48,11 +48,11 @@ async function showsScene(session, width, height, name) {
 }
 
 // What the page logged, threw and failed to fetch, as a list.
-function noisesOf(session) {
+async function noisesOf(session) {
   return [
-    ...session.consoleMessages.map((message) => `console ${message.type}: ${message.text}`),
-    ...session.pageErrors.map((error) => `page error: ${error}`),
-    ...session.failedRequests.map((request) => `failed request: ${request}`),
+    ...(await session.consoleMessages()).map((message) => `console ${message.type}: ${message.text}`),
+    ...(await session.pageErrors()).map((error) => `page error: ${error}`),
+    ...(await session.failedRequests()).map((request) => `failed request: ${request}`),
   ];
 }
 
@@ -68,7 +68,7 @@ async function problemsOf(session, name) {
   } catch (error) {
     problems.push(error.message);
   }
-  return [...problems, ...noisesOf(session)];
+  return [...problems, ...(await noisesOf(session))];
 }
 
 // A copy of the page (its one file) broken in one way.
@@ -122,10 +122,11 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
       }
       assert.deepEqual(await session.canvases(), [{ width: size, height: size, shownWidth: size, shownHeight: size }]);
       assert.equal(await showsScene(session, size, size, 'reshaped-to-nothing'), '');
-      assert.deepEqual(noisesOf(session), []);
+      assert.deepEqual(await noisesOf(session), []);
     }));
 
-  it('caps a reshape past the largest drawing buffer, the picture exact at the size it has', () =>
+  it('caps a reshape past the largest drawing buffer, the picture exact at the size it has',
+    { skip: PageSession.limitOf(engine, 'canvasWiderThanTheScreen') }, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
       await session.reshape(100000, 400);
@@ -136,7 +137,8 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
     }));
 
   for (const ratio of [2, 1.5]) {
-    it(`draws at device pixels at devicePixelRatio ${ratio}, also after a reshape, in the same CSS box`, () =>
+    it(`draws at device pixels at devicePixelRatio ${ratio}, also after a reshape, in the same CSS box`,
+      { skip: Number.isInteger(ratio) ? false : PageSession.limitOf(engine, 'fractionalPixelRatio') }, () =>
       withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
         const device = size * ratio;
@@ -145,11 +147,11 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
         assert.equal(await showsScene(session, device, device, `ratio-${ratio}`), '');
         await session.reshape(800, 400);
         assert.equal(await showsScene(session, 800 * ratio, 400 * ratio, `ratio-${ratio}-reshaped`), '');
-        assert.deepEqual(noisesOf(session), []);
+        assert.deepEqual(await noisesOf(session), []);
       }, { devicePixelRatio: ratio }));
   }
 
-  it('redraws at device pixels when the browser zooms to 200 %', () =>
+  it('redraws at device pixels when the browser zooms to 200 %', { skip: PageSession.limitOf(engine, 'zoom') }, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
       await session.zoom(2);
@@ -162,7 +164,7 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
       await session.waitForFirstPaint();
       await session.loseAndRestoreContext();
       assert.equal(await showsScene(session, size, size, 'restored'), '');
-      assert.deepEqual(noisesOf(session), []);
+      assert.deepEqual(await noisesOf(session), []);
     }));
 
   it('requests no frame and draws nothing for 2 s when left alone', () =>
@@ -185,7 +187,7 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
         await delay(500);
         const after = await session.watch();
         assert.deepEqual([after.frames, after.draws], [before.frames, before.draws], 'the page drew');
-        assert.deepEqual(noisesOf(session), []);
+        assert.deepEqual(await noisesOf(session), []);
         assert.equal(await showsScene(session, size, size, `input-${input}`), '');
       }));
   }
@@ -202,7 +204,7 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
         assert.match(await session.text(), trouble);
         const watch = await session.watch();
         assert.deepEqual([watch.frames, watch.draws], [0, 0], 'the page drew');
-        assert.deepEqual(session.pageErrors, []);
+        assert.deepEqual(await session.pageErrors(), []);
         const shot = path.join(artifacts, `blank-${when.replace(/\W+/g, '-')}.png`);
         const { ok, report } = await session.canvasIsBlank(checker, size, size, shot);
         assert.ok(ok, report);
