@@ -16,8 +16,9 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc")
 get_filename_component(plovantricCheckout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
-set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${plovantricCheckout}=.")
-set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${plovantricCheckout}=.")
+# Quoted for the shell that runs the compile commands: the path may have spaces.
+set(CMAKE_C_FLAGS_INIT "\"-ffile-prefix-map=${plovantricCheckout}=.\"")
+set(CMAKE_CXX_FLAGS_INIT "\"-ffile-prefix-map=${plovantricCheckout}=.\"")
 # ld orders the import table by the import libraries' paths.
 set(CMAKE_C_LINKER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/link-with-relative-paths.sh)
 set(CMAKE_CXX_LINKER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/link-with-relative-paths.sh)
