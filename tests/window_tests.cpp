@@ -131,9 +131,13 @@ TEST_F(LinuxBuild, ShowsTheSceneUnderSoftpipeWithItsOwnTieRule)
 // what the buffer held, that is, that the program clears before it draws.
 TEST_F(LinuxBuild, ShowsTheSceneWhateverTheBufferHeldBeforeEachPaint)
 {
-    startAndFindWindow({}, {"LD_PRELOAD=" PLOVANTRIC_DIRTY_BUFFER_PATH});
-    const std::string notCleared = std::string("where the picture shows ") + dirtyColourName +
-                                   ", the colour that the buffer held before the paint, the program drew without clearing";
+    // LD_PRELOAD splits its list at spaces, which a build path may hold: the
+    // library goes by its name, found through LD_LIBRARY_PATH.
+    startAndFindWindow({},
+                       {"LD_PRELOAD=" PLOVANTRIC_DIRTY_BUFFER_NAME, "LD_LIBRARY_PATH=" PLOVANTRIC_DIRTY_BUFFER_DIR});
+    const std::string notCleared =
+        std::string("where the picture shows ") + dirtyColourName +
+        ", the colour that the buffer held before the paint, the program drew without clearing";
     EXPECT_TRUE(showsScene(windowSize, windowSize)) << notCleared;
     ASSERT_NE(program->standardError().find(dirtyBufferAnnouncement), std::string::npos)
         << "the buffer was not dirtied before the paint, so this test proves nothing; standard error: \""
