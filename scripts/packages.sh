@@ -19,7 +19,7 @@ browsers_packages+=(chromium-sandbox)
 # What scripts/package needs beside the builds, and what the tests use to
 # check its artifacts.
 package_packages=(dpkg-dev zip git)
-package_checks_packages=(lintian desktop-file-utils unzip diffoscope-minimal icoutils)
+package_checks_packages=(lintian desktop-file-utils unzip diffoscope-minimal icoutils libxml2-utils)
 # Node.js and npm from Debian, unless they are there already: the web build
 # installs Closure Compiler with npm.
 command -v node > /dev/null || web_packages+=(nodejs)
@@ -40,7 +40,7 @@ ensure_packages() {
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
       package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, zip and git" ;;
-      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, unzip, diffoscope and icoutils" ;;
+      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, unzip, diffoscope, icoutils and xmllint" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then

@@ -30,13 +30,14 @@ for failing in "${steps[@]}"; do
   done
   bash "$copy/scripts/package" > "$work/$failing.out" 2> "$work/$failing.err"
   code=$?
-  ran="$(cd "$work" && ls -- *-ran 2> /dev/null)"
+  ran="$(cd "$work" && ls -- *-ran 2> /dev/null | sed 's/^/scripts\//; s/-ran$//')"
   last="$(tail -n 1 "$work/$failing.err")"
   if [ "$code" -eq 0 ]; then
     echo "when scripts/$failing fails, scripts/package still succeeds"
     status=1
   elif [ -n "$ran" ] || [ -e "$copy/dist" ]; then
-    echo "when scripts/$failing fails, scripts/package goes on: it ran" $ran "${ran:+and }made dist/ $( [ -e "$copy/dist" ] && echo yes || echo no)"
+    echo "when scripts/$failing fails, scripts/package goes on:" ${ran:+it runs $ran} \
+      "$([ -e "$copy/dist" ] && echo "and makes dist/")"
     status=1
   elif [ "$last" != "$message" ]; then
     echo "when scripts/$failing fails, scripts/package's last word is not the step's message but: $last"

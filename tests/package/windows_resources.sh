@@ -52,6 +52,14 @@ has "version information: the executable's name" "$resources" '^ +VALUE "Origina
 # The manifest that Windows reads at start: resource 1 of type 24.
 manifest="$(wrestool --extract --raw --type=24 --name=1 "$exe" | tr -d '\r')"
 [ -n "$manifest" ] || fail "no manifest (resource 1 of type 24) in $exe"
+# Windows refuses to start a program whose manifest is not well-formed XML.
+if [ -n "$manifest" ]; then
+  if report="$(xmllint --noout - <<< "$manifest" 2>&1)"; then
+    echo "manifest: well-formed XML"
+  else
+    fail "manifest: not well-formed XML: $report"
+  fi
+fi
 has "manifest: per-monitor DPI awareness" "$manifest" '<dpiAwareness[^>]*>PerMonitorV2(, ?PerMonitor)?</dpiAwareness>'
 has "manifest: DPI awareness for systems before Windows 10 1607" "$manifest" '<dpiAware[^>]*>true/pm</dpiAware>'
 has "manifest: UTF-8 as the active code page" "$manifest" '<activeCodePage[^>]*>UTF-8</activeCodePage>'
