@@ -1,6 +1,8 @@
 // Measures the program against its floor, its limit and two alternatives from outside, through a private X server.
+#include "harness/command_line.h"
 #include "harness/picture.h"
 #include "harness/program_process.h"
+#include "harness/program_window.h"
 #include "harness/window.h"
 #include "harness/x_server.h"
 
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -22,9 +23,7 @@ using namespace plovantric;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr auto timeout = std::chrono::seconds(30);
 constexpr auto idlePeriod = std::chrono::seconds(2);
-constexpr char title[] = "plovantricGlut";
 
 struct Contender {
     const char* name;
@@ -55,7 +54,7 @@ struct Launch {
 Launch waitForFirstFrame(Display* display, NewWindowWatch& newWindows, const std::string& executable)
 {
     std::vector<std::pair<Window, std::unique_ptr<DamageWatch>>> watched;
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = Clock::now() + windowWait;
     while (Clock::now() < deadline) {
         if (const auto created = newWindows.waitForNext(std::chrono::milliseconds(1))) {
             if (isViewable(display, *created)) {
@@ -65,7 +64,7 @@ Launch waitForFirstFrame(Display* display, NewWindowWatch& newWindows, const std
         }
         for (auto& [window, damage] : watched) {
             if (damage->takeReports() > 0) {
-                const auto titled = topLevelWindowsTitled(display, title);
+                const auto titled = topLevelWindowsTitled(display, windowTitle);
                 if (std::find(titled.begin(), titled.end(), window) == titled.end()) {
                     throw std::runtime_error(executable + ": the first drawing was not in its titled window");
                 }
@@ -73,17 +72,18 @@ Launch waitForFirstFrame(Display* display, NewWindowWatch& newWindows, const std
             }
         }
     }
-    throw std::runtime_error(executable + " showed no frame within 30 s");
+    throw std::runtime_error(executable + " showed no frame within " + std::to_string(windowWait.count()) + " s");
 }
 
 // Before any timing: the contender shows the scene (or, for the floor, black).
 void proveThePicture(const XServer& server, const Contender& contender, const std::string& logs)
 {
     ProgramProcess process(ProgramCommand{{}, contender.executable, {}}, {}, server.displayName(), logs);
-    const Picture expected =
-        contender.drawsTheScene ? expectedScene(400, 400, leftAndBottomEdges) : Picture(400, 400, black);
+    const Picture expected = contender.drawsTheScene ? expectedScene(windowSize, windowSize, leftAndBottomEdges)
+                                                     : Picture(windowSize, windowSize, black);
     try {
-        const Picture shown = captureThenClose(server.display(), process, title, expected, timeout, timeout);
+        const Picture shown =
+            captureThenClose(server.display(), process, windowTitle, expected, windowWait, responseWait);
         if (const ProbeResult probe = probePicture(shown, expected); !probe.ok) {
             throw std::runtime_error("it does not show the expected picture: " + probe.report);
         }
@@ -106,7 +106,7 @@ void measureOnce(const XServer& server, Contender& contender, const std::string&
     for (int i = 0; i < repaints; ++i) {
         const auto asked = Clock::now();
         requestRepaint(display, launch.window);
-        if (launch.damage->waitForReports(timeout) == 0) {
+        if (launch.damage->waitForReports(responseWait) == 0) {
             throw std::runtime_error(contender.executable + " did not repaint");
         }
         contender.repaintMs.push_back(Milliseconds(Clock::now() - asked).count());
@@ -120,7 +120,7 @@ void measureOnce(const XServer& server, Contender& contender, const std::string&
     contender.peakResidentKiB = std::max(contender.peakResidentKiB, process.peakResidentKiB());
 
     sendCloseRequest(display, launch.window);
-    if (!process.waitForExit(timeout)) {
+    if (!process.waitForExit(responseWait)) {
         throw std::runtime_error(contender.executable + " did not end when closed");
     }
 }
@@ -149,14 +149,12 @@ void printRow(const char* what, const char* unit, const std::vector<Contender>& 
 
 int main(int argc, char** argv)
 {
-    if (argc > 3) {
-        std::fprintf(stderr, "usage: %s [ROUNDS [REPAINTS_PER_ROUND]]\n", argv[0]);
-        return 2;
-    }
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
-    const int repaints = argc > 2 ? std::atoi(argv[2]) : 25;
-    if (rounds < 1 || repaints < 1) {
-        std::fprintf(stderr, "rounds and repaints must be positive\n");
+    int rounds = 10;
+    int repaints = 25;
+    CommandLine commandLine("[ROUNDS [REPAINTS_PER_ROUND]]");
+    commandLine.number("ROUNDS", rounds, 1, 10000, Presence::optional);
+    commandLine.number("REPAINTS_PER_ROUND", repaints, 1, 10000, Presence::optional);
+    if (!commandLine.parse(argc, argv)) {
         return 2;
     }
     std::vector<Contender> contenders = {

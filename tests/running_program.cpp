@@ -40,12 +40,12 @@ Settings& settings()
 
 std::chrono::milliseconds windowTimeout()
 {
-    return std::chrono::seconds(30) * settings().timeoutScale;
+    return windowWait * settings().timeoutScale;
 }
 
 std::chrono::milliseconds responseTimeout()
 {
-    return std::chrono::seconds(10) * settings().timeoutScale;
+    return responseWait * settings().timeoutScale;
 }
 
 std::string inSeconds(std::chrono::milliseconds wait)

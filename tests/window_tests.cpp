@@ -100,8 +100,8 @@ TEST_F(LinuxBuild, PlacesTheWindowAt100And100)
     startAndFindWindow();
     const auto geometry = geometryOf(display(), window);
     ASSERT_TRUE(geometry);
-    EXPECT_EQ(geometry->x, 100);
-    EXPECT_EQ(geometry->y, 100);
+    EXPECT_EQ(geometry->x, windowPlace);
+    EXPECT_EQ(geometry->y, windowPlace);
 }
 
 TEST_F(LinuxBuild, DrawsThroughASingleBufferedRgbaVisual)
