@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,38 +36,49 @@ struct Contender {
     long peakResidentKiB = 0;
 };
 
+// The value below which that fraction of the values lie, between the two
+// nearest ones when it falls between them: the median (0.5) of an even count
+// is the mean of the two middle values.
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
-    return values[index];
+    const double place = fraction * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(place));
+    const auto above = static_cast<std::size_t>(std::ceil(place));
+    return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
 }
 
 // The window of a launch and its damage watch. Every top-level window that
-// the launch creates is watched from its creation on, as some toolkits make
-// hidden helper windows first; the first damage on any of them is the first
-// frame. A watch made after the map would report the map itself.
+// the launch asks to map is watched from before its map on, as some toolkits
+// map helper windows too; the first damage on any of them is the first frame.
 struct Launch {
     Window window = 0;
     std::unique_ptr<DamageWatch> damage;
 };
 
-Launch waitForFirstFrame(Display* display, NewWindowWatch& newWindows, const std::string& executable)
+Launch waitForFirstFrame(Display* display, MapRequestTaker& mapRequests, const std::string& executable)
 {
     std::vector<std::pair<Window, std::unique_ptr<DamageWatch>>> watched;
     const auto deadline = Clock::now() + windowWait;
     while (Clock::now() < deadline) {
-        if (const auto created = newWindows.waitForNext(std::chrono::milliseconds(1))) {
-            if (isViewable(display, *created)) {
-                throw std::runtime_error(executable + ": its window was mapped before the watch on it started");
-            }
-            watched.emplace_back(*created, std::make_unique<DamageWatch>(display, *created));
+        if (const auto requested = mapRequests.waitForMapRequest(std::chrono::milliseconds(1))) {
+            watched.emplace_back(*requested, std::make_unique<DamageWatch>(display, *requested));
+            mapRequests.map(*requested);
         }
         for (auto& [window, damage] : watched) {
             if (damage->takeReports() > 0) {
                 const auto titled = topLevelWindowsTitled(display, windowTitle);
                 if (std::find(titled.begin(), titled.end(), window) == titled.end()) {
                     throw std::runtime_error(executable + ": the first drawing was not in its titled window");
+                }
+                // The requests that the benchmark granted put it where it
+                // would be with no window manager at all.
+                const auto where = geometryOf(display, window).value_or(Geometry{});
+                if (where.x != windowPlace || where.y != windowPlace || where.width != windowSize ||
+                    where.height != windowSize) {
+                    throw std::runtime_error(executable + ": its window is " + std::to_string(where.width) + " x " +
+                                             std::to_string(where.height) + " at (" + std::to_string(where.x) + ", " +
+                                             std::to_string(where.y) + "), not the program's");
                 }
                 return {window, std::move(damage)};
             }
@@ -97,11 +109,14 @@ void proveThePicture(const XServer& server, const Contender& contender, const st
 void measureOnce(const XServer& server, Contender& contender, const std::string& logs, int repaints, bool quietSpell)
 {
     Display* display = server.display();
-    NewWindowWatch newWindows(display);
+    // Taken until the first frame only: after it, the contender's requests
+    // go straight to the server, as they would with no window manager.
+    std::optional<MapRequestTaker> mapRequests(display);
     const auto started = Clock::now();
     ProgramProcess process(ProgramCommand{{}, contender.executable, {}}, {}, server.displayName(), logs);
-    const Launch launch = waitForFirstFrame(display, newWindows, contender.executable);
+    const Launch launch = waitForFirstFrame(display, *mapRequests, contender.executable);
     contender.startToFirstFrameMs.push_back(Milliseconds(Clock::now() - started).count());
+    mapRequests.reset();
 
     for (int i = 0; i < repaints; ++i) {
         const auto asked = Clock::now();
