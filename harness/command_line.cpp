@@ -71,6 +71,12 @@ bool CommandLine::parse(int argc, char** argv) const
         std::fprintf(stderr, "%s: %s\nusage: %s %s\n", self.c_str(), problem.c_str(), self.c_str(), usage_.c_str());
         return false;
     };
+    // The words from argv[first] on go to entry as they are.
+    const auto takeTheRest = [argc, argv](const Entry& entry, int first) {
+        for (int i = first; i < argc; ++i) {
+            entry.take(argv[i]);
+        }
+    };
     std::size_t nextWord = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
@@ -87,9 +93,7 @@ bool CommandLine::parse(int argc, char** argv) const
                                                                  : name + " takes no value");
             }
             if (option->kind == Entry::Kind::rest) {
-                for (++i; i < argc; ++i) {
-                    option->take(argv[i]);
-                }
+                takeTheRest(*option, i + 1);
                 break;
             }
             if (const std::string problem = option->take(word.substr(equals + 1)); !problem.empty()) {
@@ -102,9 +106,7 @@ bool CommandLine::parse(int argc, char** argv) const
         }
         const Entry& expected = words_[nextWord];
         if (expected.kind == Entry::Kind::rest) {
-            for (; i < argc; ++i) {
-                expected.take(argv[i]);
-            }
+            takeTheRest(expected, i);
             ++nextWord;
             break;
         }

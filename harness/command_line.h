@@ -21,7 +21,8 @@ public:
     explicit CommandLine(std::string usage);
 
     // A name that starts with "--" is an option; any other is a plain word,
-    // named as the usage message names it.
+    // named as the usage message names it. Optional plain words come after
+    // the required ones.
     void flag(const std::string& name, bool& value);
     void text(const std::string& name, std::string& value, Presence presence = Presence::required);
     void number(const std::string& name, int& value, int least, int most, Presence presence = Presence::required);
