@@ -101,10 +101,13 @@ as_root() {
 # Installs the npm packages that a folder's package-lock.json pins, exactly,
 # into the build folder given, unless they are there already: those of the
 # web harness (harness/web) by default, or of the web build (web). Their
-# node_modules is what NODE_PATH then names.
+# node_modules is what NODE_PATH then names. The lock file is copied into
+# node_modules only once npm ci has finished, and npm ci empties that folder
+# first, so that an install that failed or was interrupted is done again.
 ensure_node_packages() {
   local folder="$1" from="${2:-harness/web}" file
-  if [ -d "$folder/node_modules" ] && cmp -s "$from/package-lock.json" "$folder/package-lock.json"; then
+  local installed="$1/node_modules/.installed-package-lock.json"
+  if cmp -s "$from/package-lock.json" "$installed"; then
     return 0
   fi
   echo "Installing the npm packages of $from into $folder" >&2
@@ -112,5 +115,6 @@ ensure_node_packages() {
   for file in package.json package-lock.json .npmrc; do
     cp "$from/$file" "$folder/"
   done
-  (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error) >&2
+  (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error) >&2 || return
+  cp "$from/package-lock.json" "$installed"
 }
