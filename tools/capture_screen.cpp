@@ -1,4 +1,5 @@
-// Saves a rectangle of what the X screen shows (DISPLAY's root window) as a PNG file: a browser's canvas as it is on the screen.
+// Saves a rectangle of what the X screen shows (DISPLAY's root window) as a PNG file: a browser's canvas as it is on
+// the screen.
 #include "harness/command_line.h"
 #include "harness/picture.h"
 #include "harness/window.h"

@@ -1,4 +1,5 @@
-// Says whether a PNG file shows the scene at a given size under a given tie rule, or nothing (black all over), naming the first wrong pixel if not.
+// Says whether a PNG file shows the scene at a given size under a given tie rule, or nothing (black all over), naming
+// the first wrong pixel if not.
 #include "harness/command_line.h"
 #include "harness/picture.h"
 
