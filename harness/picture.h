@@ -20,6 +20,10 @@ constexpr Rgb white{255, 255, 255};
 
 std::string describe(Rgb colour);
 
+// The longest side that the tools take for a picture or a place on the
+// screen: far beyond any window or screen that the harness meets.
+constexpr int largestSide = 16384;
+
 // Pixels are addressed as GL counts them: column from the left, row from the bottom.
 class Picture {
 public:
