@@ -10,6 +10,10 @@ namespace plovantric {
 
 std::string describe(Rgb colour);
 
+// The longest side that the tools take for a picture or a place on the
+// screen: far beyond any window or screen that the harness meets.
+constexpr int largestSide = 16384;
+
 // A rectangle of pixels: left column, bottom row, width and height.
 struct Region {
     int column = 0;
