@@ -14,6 +14,10 @@ copy="$work/папка 文件夹"
 rm -rf "$work"
 mkdir -p "$copy"
 cp "$folder"/* "$copy/" || exit 1
+# Wine turns Unix file names into Windows ones through the locale's
+# character set: under C or POSIX it cannot reach this folder at all
+# ("failed to open", c0000135). C.UTF-8 is on every Debian.
+export LC_ALL=C.UTF-8
 # A refused command line: the toolkit's message names the program's path.
 output="$(cd "$copy" && timeout 120 "$wine" ./plovantricGlut.exe -geometry 2>&1)"
 "$wineserver" -w
