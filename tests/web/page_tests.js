@@ -88,6 +88,13 @@ function corruptModule(page) {
   return page.replace(moduleStart, 'base64,bm90d2Fzbq');
 }
 
+// The fragment shader names a variable that it does not declare.
+function breakShader(page) {
+  const colour = 'gl_FragColor = color';
+  assert.ok(page.includes(colour), 'the page holds no fragment shader');
+  return page.replace(colour, 'gl_FragColor = colour');
+}
+
 describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => {
   it(`is titled "${title}" and shows one ${size} x ${size} canvas and nothing else`, () =>
     withPage(pageFolder, async (session) => {
@@ -197,6 +204,7 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
     ['in a browser with no WebGL', () => pageFolder, { withoutWebGL: true }],
     ['when its module is corrupt', () => brokenPage('corrupt', corruptModule), {}],
     ['when the page is cut off half way', () => brokenPage('truncated', (page) => page.slice(0, page.length / 2)), {}],
+    ['when its shader does not compile', () => brokenPage('shader', breakShader), {}],
   ];
   for (const [when, folder, options] of troubles) {
     it(`says on the page that it cannot start, its canvas black, ${when}`, () =>
