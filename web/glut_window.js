@@ -25,6 +25,10 @@ mergeInto(LibraryManager.library, {
     // The window's size in CSS pixels; 0 until it has one.
     width: 0,
     height: 0,
+    // The canvas's CSS box, as last set; the markup gives it the size of
+    // the canvas's width and height attributes.
+    boxWidth: 0,
+    boxHeight: 0,
     displayFunc: 0,
     redisplayAsked: false,
 
@@ -45,11 +49,12 @@ mergeInto(LibraryManager.library, {
         canvas.width = Math.round(width * ratio);
         canvas.height = Math.round(height * ratio);
       }
-      // Style writes cost the first frame even when they change nothing
-      // (the markup gives the canvas its first size).
-      if (canvas.style.width != width + 'px' || canvas.style.height != height + 'px') {
+      // Style writes cost the first frame even when they change nothing.
+      if (width != PageWindow.boxWidth || height != PageWindow.boxHeight) {
         canvas.style.width = width + 'px';
         canvas.style.height = height + 'px';
+        PageWindow.boxWidth = width;
+        PageWindow.boxHeight = height;
       }
       PageWindow.width = width;
       PageWindow.height = height;
@@ -99,6 +104,8 @@ mergeInto(LibraryManager.library, {
   glutCreateWindow: function(title) {
     var canvas = Module['canvas'];
     GL.createContext(canvas, PageWindow.postRedisplay);
+    PageWindow.boxWidth = canvas.width;
+    PageWindow.boxHeight = canvas.height;
     if (!PageWindow.width) {
       PageWindow.width = canvas.width;
       PageWindow.height = canvas.height;
