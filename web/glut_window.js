@@ -1,5 +1,5 @@
-// The toolkit on the page: the GLUT calls the program makes, and no others,
-// over the page's canvas (Module.canvas). Linked with --js-library in place of
+// The toolkit on the page: the GLUT calls the program makes, and no others
+// but glutReshapeWindow for scripts, over the page's canvas (Module.canvas). Linked with --js-library in place of
 // Emscripten's GLUT, so a call to any other GLUT function fails at link time
 // as an undefined symbol.
 //
@@ -116,11 +116,6 @@ mergeInto(LibraryManager.library, {
   glutDisplayFunc__deps: ['$PageWindow'],
   glutDisplayFunc: function(display) {
     PageWindow.displayFunc = display;
-  },
-
-  glutPostRedisplay__deps: ['$PageWindow'],
-  glutPostRedisplay: function() {
-    PageWindow.postRedisplay();
   },
 
   // Scripts and the browser's console resize the window through this.
