@@ -5,7 +5,9 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { describe, it } = require('node:test');
+const { setTimeout: delay } = require('node:timers/promises');
 const { PageSession } = require('../../harness/web/page_session');
+const { title, windowSize: size } = require('../../harness/web/program');
 
 function setting(name) {
   const value = process.env[name];
@@ -21,8 +23,6 @@ const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
 // The folder that the server serves, when the page is a sub-folder of it.
 const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
-const title = 'plovantricGlut';
-const size = 400;
 const trouble = /^plovantricGlut could not start: .+ serve its folder \(python3 -m http\.server\)/;
 
 fs.rmSync(artifacts, { recursive: true, force: true });
@@ -37,8 +37,6 @@ async function withPage(folder, body, options = {}) {
     await session.close();
   }
 }
-
-const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The canvas shows the scene at that size in device pixels; the capture stays in artifacts/.
 async function showsScene(session, width, height, name) {
@@ -80,12 +78,20 @@ function brokenPage(name, breakPage) {
   return folder;
 }
 
-// The wasm module inside the page, base64 after its data: prefix, starts with
-// "\0asm" (AGFzbQ); "notwasm" (bm90d2FzbQ) is no module.
-function corruptModule(page) {
-  const moduleStart = 'base64,AGFzbQ';
-  assert.ok(page.includes(moduleStart), 'the page holds no wasm module');
-  return page.replace(moduleStart, 'base64,bm90d2Fzbq');
+// The program's script, the last in the page, with a character that is no JavaScript where it starts, as a damaged
+// copy of the page could have.
+function corruptProgram(page) {
+  const tag = page.lastIndexOf('<script>');
+  assert.ok(tag >= 0, 'the page holds no script');
+  const start = tag + '<script>'.length;
+  return page.slice(0, start) + '@' + page.slice(start);
+}
+
+// The fragment shader names a variable that it does not declare.
+function breakShader(page) {
+  const colour = 'gl_FragColor = color';
+  assert.ok(page.includes(colour), 'the page holds no fragment shader');
+  return page.replace(colour, 'gl_FragColor = colour');
 }
 
 describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => {
@@ -195,8 +201,9 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
   // Each: the folder to open, and how.
   const troubles = [
     ['in a browser with no WebGL', () => pageFolder, { withoutWebGL: true }],
-    ['when its module is corrupt', () => brokenPage('corrupt', corruptModule), {}],
+    ['when its program is corrupt', () => brokenPage('corrupt', corruptProgram), {}],
     ['when the page is cut off half way', () => brokenPage('truncated', (page) => page.slice(0, page.length / 2)), {}],
+    ['when its shader does not compile', () => brokenPage('shader', breakShader), {}],
   ];
   for (const [when, folder, options] of troubles) {
     it(`says on the page that it cannot start, its canvas black, ${when}`, () =>
