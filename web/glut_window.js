@@ -56,10 +56,17 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  glutInit__deps: ['$GLUT', '$PageWindow'],
+  glutInit__deps: ['$GLUT', '$PageWindow', 'glutPostRedisplay'],
   glutInit: function() {
     GLUT.initTime = Date.now();
     PageWindow.followRatio();
+    // WebKit brings a page back from its back/forward cache with the canvas
+    // black and no lost context; the picture is drawn again.
+    window.addEventListener('pageshow', function(event) {
+      if (event.persisted) {
+        _glutPostRedisplay();
+      }
+    });
   },
 
   glutInitWindowSize__deps: ['$GLUT', '$PageWindow'],
