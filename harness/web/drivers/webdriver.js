@@ -157,19 +157,32 @@ class WebDriverBrowser {
     process.on('exit', this.killAtExit);
   }
 
-  // One WebDriver command; resolves to its value, rejects with WebDriver's error.
+  // One WebDriver command; resolves to its value, rejects with WebDriver's
+  // error, or, for an answer that is not WebDriver's JSON (a proxy's HTML
+  // page, an empty object), with its status and the first line of its body.
   async request(method, path, body, timeoutMs = 30000) {
+    const command = `WebDriver ${method} ${path.replace(/^\/session\/[^/]+/, '')}`;
     const response = await fetch(this.base + path, {
       method,
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(timeoutMs),
     });
-    const { value } = await response.json();
-    if (!response.ok) {
-      throw new Error(`WebDriver ${method} ${path.replace(/^\/session\/[^/]+/, '')}: ${value.error}: ${value.message}`);
+    const text = await response.text();
+    let value;
+    try {
+      ({ value } = JSON.parse(text));
+    } catch {
+      // not JSON: said below
     }
-    return value;
+    if (response.ok && value !== undefined) {
+      return value;
+    }
+    if (!response.ok && value && value.error) {
+      throw new Error(`${command}: HTTP ${response.status}, ${value.error}: ${value.message}`);
+    }
+    const firstLine = text.trim().split('\n')[0] || '(an empty body)';
+    throw new Error(`${command}: HTTP ${response.status}, not a WebDriver answer: ${firstLine.slice(0, 200)}`);
   }
 
   // Loads the page in the window: its address url on server, or its file
