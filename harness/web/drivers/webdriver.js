@@ -112,8 +112,9 @@ class WebDriverBrowser {
 
   // Starts an X server, and WebKitWebDriver on it on a port the system
   // picks, and has the driver start the browser, with devicePixelRatio
-  // device pixels per CSS pixel (GTK's scale, a whole number).
-  static async launchNow({ driverPath, executablePath, devicePixelRatio = 1 }) {
+  // device pixels per CSS pixel (GTK's scale, a whole number) and
+  // browserArgs on its command line besides.
+  static async launchNow({ driverPath, executablePath, devicePixelRatio = 1, browserArgs = [] }) {
     if (!Number.isInteger(devicePixelRatio) || devicePixelRatio < 1) {
       throw new Error(`WebKitGTK scales by whole numbers only, not by ${devicePixelRatio}`);
     }
@@ -136,7 +137,7 @@ class WebDriverBrowser {
         capabilities: {
           alwaysMatch: {
             browserName: 'MiniBrowser',
-            'webkitgtk:browserOptions': { binary: executablePath, args: ['--automation'] },
+            'webkitgtk:browserOptions': { binary: executablePath, args: ['--automation', ...browserArgs] },
           },
         },
       });
@@ -189,7 +190,10 @@ class WebDriverBrowser {
   // when file names it, with preload run before the page's own scripts. WebDriver
   // cannot run a script before a page's own, so the server puts it first in
   // the page's head, or, from a file, a copy of the file's folder has it.
-  async openPage({ server, url, file, preload, devicePixelRatio = 1 }) {
+  async openPage({ server, url, file, preload, devicePixelRatio = 1, screen = null }) {
+    if (screen) {
+      throw new Error("MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen");
+    }
     if (devicePixelRatio !== this.devicePixelRatio) {
       throw new Error(`this WebKit browser has ${this.devicePixelRatio} device pixels per CSS pixel, ` +
         `the scale it started with, not ${devicePixelRatio}`);
@@ -294,6 +298,22 @@ class WebDriverPage {
     const pixels = (css) => Math.round(css * place.scale);
     await captureScreen(this.browser.xServer.display, pixels(place.left), pixels(place.top), pixels(place.width),
       pixels(place.height), file);
+  }
+
+  // WebKitWebDriver does not print (it answers that it knows no such command).
+  async printToPdf(file) {
+    const pdf = await this.browser.request('POST', `${this.browser.sessionPath}/print`, {});
+    fs.writeFileSync(file, Buffer.from(pdf, 'base64'));
+  }
+
+  // Whether the element that selector finds has that role and name, as
+  // WebDriver computes them from the browser's accessibility tree.
+  async hasAccessible(selector, role, name) {
+    const session = this.browser.sessionPath;
+    const found = await this.browser.request('POST', `${session}/element`, { using: 'css selector', value: selector });
+    const element = `${session}/element/${Object.values(found)[0]}`;
+    return (await this.browser.request('GET', `${element}/computedrole`)) === role &&
+      (name === null || (await this.browser.request('GET', `${element}/computedlabel`)) === name);
   }
 
   async consoleMessages() {
