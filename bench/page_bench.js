@@ -1,14 +1,22 @@
-// Measures the web page against a hand-written WebGL page (the limit) and a clear-only page (the floor), in Chromium, Firefox and WebKit.
+// Measures the web page against a hand-written WebGL page (the limit) and a clear-only page (the floor), in Chromium,
+// Firefox and WebKit; other builds of the page given after the rounds are measured beside it in the same run.
 'use strict';
 const path = require('path');
 const { launchBrowser } = require('../harness/web/browsers');
 const { PageSession } = require('../harness/web/page_session');
+const { windowSize } = require('../harness/web/program');
 
 const engines = ['chromium', 'firefox', 'webkit'];
+// An engine whose clock gives the page no finer than this many ms gets more rounds, so that its medians do not sit
+// on one tick of it.
+const coarseClockMs = 0.5;
+const coarseClockRounds = 4;
 
+// The middle value; for an even count, the mean of the two middle values.
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor((sorted.length - 1) / 2)];
+  const half = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
 }
 
 // One load: navigation start to the end of the first frame that drew, and the bytes the page's server sent, raw and
@@ -24,48 +32,71 @@ async function measureOnce(browser, engine, page) {
   }
 }
 
-// Before any timing: the pages that draw the scene show it exactly.
+// Before any timing: the pages that draw the scene show it exactly. Resolves to the smallest step of the engine's
+// clock that the page sees, in ms.
 async function proveThePicture(browser, engine, page, checker, logs) {
   const session = await PageSession.openIn(browser, engine, page.folder);
   try {
     await session.waitForFirstPaint();
     const shot = path.join(logs, `${engine}-${page.name.replace(/\W+/g, '-')}.png`);
-    const { ok, report } = await session.canvasShowsScene(checker, 400, 400, shot);
+    const { ok, report } = await session.canvasShowsScene(checker, windowSize, windowSize, shot);
     if (!ok) {
       throw new Error(`${page.name} in ${engine}: ${report}`);
     }
+    return await session.evaluate(() => {
+      let step = Infinity;
+      for (let ticks = 0, last = performance.now(); ticks < 20;) {
+        const now = performance.now();
+        if (now > last) {
+          step = Math.min(step, now - last);
+          ticks += 1;
+          last = now;
+        }
+      }
+      return step;
+    });
   } finally {
     await session.close();
   }
 }
 
-function printTable(rounds, engineResults, pages) {
+// Per engine: each page's median first frame, bytes raw and gzipped, and for each page after the first, the median of
+// the first page's time over its time, paired load by load in the same round.
+function printTable(engineResults, pages) {
   const cell = (text) => String(text).padStart(14);
-  console.log(`\n${rounds} loads of each page in each browser, alternating; each drawing page showed the scene first\n`);
-  console.log(''.padEnd(36) + pages.map((page) => cell(page.name)).join(''));
+  const row = (label, values) => console.log(label.padEnd(34) + values.map(cell).join(''));
+  console.log('\nEach drawing page showed the scene first; then the pages were loaded in turn, round by round.\n');
+  row('', pages.map((page) => page.name));
   for (const engine of engines) {
-    const results = engineResults[engine];
-    const firstFrame = pages.map((page) => median(results[page.name].map((load) => load.firstPaintMs)));
-    const bytes = pages.map((page) => median(results[page.name].map((load) => load.bytes)));
-    const gzipBytes = pages.map((page) => median(results[page.name].map((load) => load.gzipBytes)));
-    console.log(`${engine}: first frame, median, ms`.padEnd(36) + firstFrame.map((v) => cell(v.toFixed(1))).join(''));
-    console.log("  the page's ratio to each".padEnd(36) + cell('') +
-      firstFrame.slice(1).map((v) => cell((firstFrame[0] / v).toFixed(2))).join(''));
-    console.log(`${engine}: bytes transferred`.padEnd(36) + bytes.map((v) => cell(v)).join(''));
-    console.log('  gzipped'.padEnd(36) + gzipBytes.map((v) => cell(v)).join(''));
+    const { rounds, clockStepMs, loads } = engineResults[engine];
+    const times = pages.map((page) => loads[page.name].map((load) => load.firstPaintMs));
+    console.log(`${engine}: ${rounds} rounds, clock step ${clockStepMs.toFixed(3)} ms`);
+    row('  first frame, median, ms', times.map((values) => median(values).toFixed(1)));
+    const programPages = pages.filter((page) => page.isProgram);
+    for (const [index, page] of pages.entries()) {
+      if (page.isProgram) {
+        continue;
+      }
+      row(`  paired ratio to ${page.name}`, programPages.map((_, programIndex) =>
+        median(times[programIndex].map((time, round) => time / times[index][round])).toFixed(2)));
+    }
+    row('  bytes', pages.map((page) => median(loads[page.name].map((load) => load.bytes))));
+    row('  gzipped', pages.map((page) => median(loads[page.name].map((load) => load.gzipBytes))));
   }
 }
 
 async function main() {
-  const [programPage, checker, logs, roundsText = '10'] = process.argv.slice(2);
+  const [programPage, checker, logs, roundsText = '10', ...otherBuilds] = process.argv.slice(2);
   const rounds = Number(roundsText);
-  if (!logs || !(rounds >= 1)) {
-    console.error('usage: page_bench.js PROGRAM_PAGE_FOLDER PICTURE_CHECKER LOG_FOLDER [ROUNDS]');
+  if (!logs || !Number.isInteger(rounds) || rounds < 1) {
+    console.error('usage: page_bench.js PROGRAM_PAGE_FOLDER PICTURE_CHECKER LOG_FOLDER [ROUNDS [OTHER_PAGE_FOLDER...]]');
     console.error('Firefox and WebKit need a display: run it on one, such as plovantricWithXServer gives.');
     return 2;
   }
+  // The program's pages come first, then the pages they are measured against.
   const pages = [
-    { name: 'program page', folder: programPage, drawsTheScene: true },
+    { name: 'program page', folder: programPage, drawsTheScene: true, isProgram: true },
+    ...otherBuilds.map((folder) => ({ name: path.basename(path.resolve(folder)), folder, drawsTheScene: true, isProgram: true })),
     { name: 'hand-written', folder: path.join(__dirname, 'pages', 'webgl'), drawsTheScene: true },
     { name: 'clear only', folder: path.join(__dirname, 'pages', 'clear'), drawsTheScene: false },
   ];
@@ -74,16 +105,24 @@ async function main() {
   try {
     for (const engine of engines) {
       browsers[engine] = await launchBrowser(engine);
-      engineResults[engine] = Object.fromEntries(pages.map((page) => [page.name, []]));
+      let clockStepMs = 0;
       for (const page of pages.filter((page) => page.drawsTheScene)) {
-        await proveThePicture(browsers[engine], engine, page, checker, logs);
+        clockStepMs = await proveThePicture(browsers[engine], engine, page, checker, logs);
       }
+      engineResults[engine] = {
+        rounds: clockStepMs >= coarseClockMs ? rounds * coarseClockRounds : rounds,
+        clockStepMs,
+        loads: Object.fromEntries(pages.map((page) => [page.name, []])),
+      };
     }
-    // Alternate pages and browsers, so that whatever else the machine does falls on all alike.
-    for (let round = 0; round < rounds; round += 1) {
-      for (const engine of engines) {
-        for (const page of pages) {
-          engineResults[engine][page.name].push(await measureOnce(browsers[engine], engine, page));
+    // Each round loads every page once in each browser, in an order that turns from round to round, so that whatever
+    // else the machine does, and whatever a load leaves behind for the next, falls on all pages alike.
+    const mostRounds = Math.max(...engines.map((engine) => engineResults[engine].rounds));
+    for (let round = 0; round < mostRounds; round += 1) {
+      for (const engine of engines.filter((engine) => round < engineResults[engine].rounds)) {
+        for (let turn = 0; turn < pages.length; turn += 1) {
+          const page = pages[(round + turn) % pages.length];
+          engineResults[engine].loads[page.name].push(await measureOnce(browsers[engine], engine, page));
         }
       }
     }
@@ -92,7 +131,7 @@ async function main() {
       await browser.close();
     }
   }
-  printTable(rounds, engineResults, pages);
+  printTable(engineResults, pages);
   return 0;
 }
 

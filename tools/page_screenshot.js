@@ -2,6 +2,7 @@
 'use strict';
 const path = require('path');
 const { PageSession } = require('../harness/web/page_session');
+const { windowSize } = require('../harness/web/program');
 
 async function main() {
   const [engine, folder, output, checker] = process.argv.slice(2);
@@ -15,7 +16,7 @@ async function main() {
     await session.waitForFirstPaint();
     let verdict = { ok: true };
     if (checker) {
-      verdict = await session.canvasShowsScene(checker, 400, 400, output);
+      verdict = await session.canvasShowsScene(checker, windowSize, windowSize, output);
     } else {
       await session.screenshotCanvas(output);
     }

@@ -11,28 +11,36 @@
 // Not covered: every other GL call, every other primitive, the matrix stack,
 // lighting, textures, depth, blending, glGetError and display lists.
 //
-// The context is created here for Emscripten's GLUT, through the interface
-// its Browser.createContext looks for under the name GL. When the context is
-// lost it is kept restorable, and once restored the state is rebuilt and the
-// window redrawn. Without WebGL, creating the window throws, which the page
-// reports.
+// The context is created here for the page's toolkit (glut_window.js). When
+// it is lost it is kept restorable, and once restored the state is rebuilt
+// and the window redrawn. Without WebGL, or with a shader that does not
+// compile or link, creating the window (or restoring it) throws, which the
+// page reports.
 
 mergeInto(LibraryManager.library, {
-  $GL__deps: ['glutPostRedisplay'],
   $GL: {
+    // The GL enums the program passes, as <GL/gl.h> defines them.
+    MODELVIEW: 0x1700,
+    PROJECTION: 0x1701,
+    POLYGON: 0x0009,
+
     gl: null,
     canvas: null,
     matrixLocation: null,
     colorLocation: null,
-    // Column-major 4 x 4 matrices, by the GL_MODELVIEW and GL_PROJECTION enums.
+    // Column-major 4 x 4 matrices, by the MODELVIEW and PROJECTION enums.
     matrices: {},
-    currentMatrix: 0x1700,
+    currentMatrix: 0x1700, // MODELVIEW, as in GL
     clearColor: [0, 0, 0, 0],
     color: [1, 1, 1, 1],
     viewport: null, // [x, y, width, height] in the window's units
+    // The window's size in CSS pixels, which the toolkit sets.
+    windowWidth: 0,
+    windowHeight: 0,
     vertices: [],
 
-    createContext: function(canvas) {
+    // Creates the canvas's context; redraw is called once a lost context is restored.
+    createContext: function(canvas, redraw) {
       // No extensions are enabled: none is needed, and enabling them costs
       // the first frame. The drawing buffer is kept once shown, since the
       // page draws only when asked and Firefox prints the buffer as it is.
@@ -44,21 +52,18 @@ mergeInto(LibraryManager.library, {
       }
       GL.gl = gl;
       GL.canvas = canvas;
-      GL.matrices[0x1700] = GL.identity();
-      GL.matrices[0x1701] = GL.identity();
+      GL.matrices[GL.MODELVIEW] = GL.identity();
+      GL.matrices[GL.PROJECTION] = GL.identity();
       // Without preventDefault the browser never offers the context back.
       canvas.addEventListener('webglcontextlost', function(event) { event.preventDefault(); }, false);
       canvas.addEventListener('webglcontextrestored', function() {
         GL.setUp();
-        _glutPostRedisplay();
+        redraw();
       }, false);
       GL.setUp();
-      return 1;
     },
-    getContext: function() { return { GLctx: GL.gl }; },
-    makeContextCurrent: function() {},
 
-    identity: function() {
+  identity: function() {
       return [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
     },
 
@@ -66,11 +71,13 @@ mergeInto(LibraryManager.library, {
     // at creation, and again once a lost context is restored.
     setUp: function() {
       var gl = GL.gl;
+      var shaders = [];
       var shader = function(type, source) {
         var made = gl.createShader(type);
         gl.shaderSource(made, source);
         gl.compileShader(made);
         gl.attachShader(program, made);
+        shaders.push(made);
       };
       var program = gl.createProgram();
       shader(gl.VERTEX_SHADER,
@@ -80,6 +87,14 @@ mergeInto(LibraryManager.library, {
         'precision mediump float; uniform vec4 color; void main() { gl_FragColor = color; }');
       gl.bindAttribLocation(program, 0, 'corner');
       gl.linkProgram(program);
+      // The link fails when a shader did not compile, so its status alone is
+      // asked (each question waits for the GPU). A context lost meanwhile
+      // fails it too, and is set up again once restored.
+      if (!gl.getProgramParameter(program, gl.LINK_STATUS) && !gl.isContextLost()) {
+        var logs = shaders.map(function(made) { return gl.getShaderInfoLog(made); });
+        logs.push(gl.getProgramInfoLog(program));
+        throw new Error('its shaders did not build: ' + logs.join(' ').trim());
+      }
       gl.useProgram(program);
       GL.matrixLocation = gl.getUniformLocation(program, 'matrix');
       GL.colorLocation = gl.getUniformLocation(program, 'color');
@@ -95,13 +110,11 @@ mergeInto(LibraryManager.library, {
     applyViewport: function() {
       var gl = GL.gl;
       var box = GL.viewport;
-      if (!gl || !box) {
+      if (!gl || !box || !GL.windowWidth) {
         return;
       }
-      var windowWidth = parseFloat(GL.canvas.style.width) || GL.canvas.width;
-      var windowHeight = parseFloat(GL.canvas.style.height) || GL.canvas.height;
-      var x = gl.drawingBufferWidth / windowWidth;
-      var y = gl.drawingBufferHeight / windowHeight;
+      var x = gl.drawingBufferWidth / GL.windowWidth;
+      var y = gl.drawingBufferHeight / GL.windowHeight;
       gl.viewport(Math.round(box[0] * x), Math.round(box[1] * y), Math.round(box[2] * x), Math.round(box[3] * y));
     },
   },
@@ -165,7 +178,7 @@ mergeInto(LibraryManager.library, {
 
   glBegin__deps: ['$GL'],
   glBegin: function(mode) {
-    if (mode != 0x0009 /* GL_POLYGON */) {
+    if (mode != GL.POLYGON) {
       throw new Error('glBegin: only GL_POLYGON is drawn here, not mode ' + mode);
     }
     GL.vertices = [];
@@ -182,8 +195,8 @@ mergeInto(LibraryManager.library, {
     if (!gl) {
       return;
     }
-    var p = GL.matrices[0x1701];
-    var v = GL.matrices[0x1700];
+    var p = GL.matrices[GL.PROJECTION];
+    var v = GL.matrices[GL.MODELVIEW];
     var matrix = [];
     for (var column = 0; column < 4; column++) {
       for (var row = 0; row < 4; row++) {

@@ -4,9 +4,11 @@
 const { execFile } = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { setTimeout: delay } = require('node:timers/promises');
 const { engineNamed, launchBrowser } = require('./browsers');
 const { checkBrowser, checkPage } = require('./drivers/contract');
 const { checkPicture } = require('./picture_check');
+const { waits } = require('./program');
 const { serveFolder } = require('./static_server');
 
 // Runs in the page before its own scripts: counts animation frames, the
@@ -46,8 +48,6 @@ function refuseWebGL() {
     return /webgl/i.test(type) ? null : getContext.call(this, type, ...rest);
   };
 }
-
-const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 class PageSession {
   // Serves folder, starts the engine's browser and loads the page's
@@ -154,26 +154,26 @@ class PageSession {
   }
 
   // Waits at most timeoutMs for a frame that drew; rejects, saying so, when none came.
-  async waitForFirstPaint(timeoutMs = 15000) {
+  async waitForFirstPaint(timeoutMs = waits.drawMs) {
     try {
       await this.page.waitFor(() => window.plovantricWatch.firstPaintMs !== null, timeoutMs);
     } catch (error) {
       throw new Error(`no frame was drawn within ${timeoutMs} ms (${error.message})`);
     }
     // Let the compositor put the frame on the screen.
-    await delay(100);
+    await delay(waits.onScreenMs);
   }
 
   // Waits at most timeoutMs for a WebGL call that draws after watch() gave
   // before; rejects, saying after what, when none came.
-  async waitForDrawAfter(before, what, timeoutMs = 15000) {
+  async waitForDrawAfter(before, what, timeoutMs = waits.drawMs) {
     try {
       await this.page.waitFor((draws) => window.plovantricWatch.draws > draws, timeoutMs, before.draws);
     } catch {
       throw new Error(`nothing was drawn within ${timeoutMs} ms of ${what}`);
     }
     // Let the compositor put the frame on the screen.
-    await delay(100);
+    await delay(waits.onScreenMs);
   }
 
   // Asks the toolkit to resize the canvas, as a window manager resizes the
@@ -298,7 +298,7 @@ class PageSession {
   // own loading bar off it (WebKit's MiniBrowser draws one over the page).
   // On a mismatch the expected picture is left beside the last capture, its
   // name ending in -expected.png. Resolves to { ok, report }.
-  canvasShowsScene(checker, width, height, shotPath, timeoutMs = 10000) {
+  canvasShowsScene(checker, width, height, shotPath, timeoutMs = waits.pictureMs) {
     return this.canvasShows(checker, width, height, this.ties, shotPath, timeoutMs);
   }
 
@@ -311,7 +311,7 @@ class PageSession {
   }
 
   // The same for a canvas that must show nothing yet: black all over.
-  canvasIsBlank(checker, width, height, shotPath, timeoutMs = 10000) {
+  canvasIsBlank(checker, width, height, shotPath, timeoutMs = waits.pictureMs) {
     return this.canvasShows(checker, width, height, 'blank', shotPath, timeoutMs);
   }
 
@@ -324,7 +324,7 @@ class PageSession {
       if (verdict.ok || Date.now() > deadline) {
         return verdict;
       }
-      await delay(200);
+      await delay(waits.pictureRetryMs);
     }
   }
 

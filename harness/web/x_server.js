@@ -2,7 +2,7 @@
 'use strict';
 const { spawn } = require('child_process');
 
-const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const { setTimeout: delay } = require('node:timers/promises');
 
 // Resolves to { display, log(), close() } once the server accepts clients.
 // Its screen is 1280 x 1024 pixels times scale, for a browser that scales.

@@ -7,8 +7,10 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { describe, it } = require('node:test');
+const { setTimeout: delay } = require('node:timers/promises');
 const { PageSession } = require('../../harness/web/page_session');
 const { checkPicture } = require('../../harness/web/picture_check');
+const { title, windowSize: size } = require('../../harness/web/program');
 
 function setting(name) {
   const value = process.env[name];
@@ -24,14 +26,11 @@ const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
 // The folder that the server serves, when the page is a sub-folder of it.
 const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
-const title = 'plovantricGlut';
-const size = 400;
 const trouble = /^plovantricGlut could not start: .+ serve its folder \(python3 -m http\.server\)/;
 // What a screen reader says of the picture.
 const pictureName = 'Two white shapes on black: an upright rectangle left of centre and a tilted one right of it';
 // The policy the page needs, as the README gives it to a site.
-const pagePolicy = "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline'; " +
-  'img-src data:';
+const pagePolicy = "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:";
 
 fs.rmSync(artifacts, { recursive: true, force: true });
 fs.mkdirSync(artifacts, { recursive: true });
@@ -45,8 +44,6 @@ async function withPage(folder, body, options = {}) {
     await session.close();
   }
 }
-
-const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The canvas shows the scene at that size in device pixels; the capture stays in artifacts/.
 async function showsScene(session, width, height, name) {
@@ -95,12 +92,20 @@ function withoutProgram(page) {
   return page.slice(0, start) + page.slice(page.indexOf('</script>', start) + '</script>'.length);
 }
 
-// The wasm module inside the page, base64 after its data: prefix, starts with
-// "\0asm" (AGFzbQ); "notwasm" (bm90d2FzbQ) is no module.
-function corruptModule(page) {
-  const moduleStart = 'base64,AGFzbQ';
-  assert.ok(page.includes(moduleStart), 'the page holds no wasm module');
-  return page.replace(moduleStart, 'base64,bm90d2Fzbq');
+// The program's script, the last in the page, with a character that is no JavaScript where it starts, as a damaged
+// copy of the page could have.
+function corruptProgram(page) {
+  const tag = page.lastIndexOf('<script>');
+  assert.ok(tag >= 0, 'the page holds no script');
+  const start = tag + '<script>'.length;
+  return page.slice(0, start) + '@' + page.slice(start);
+}
+
+// The fragment shader names a variable that it does not declare.
+function breakShader(page) {
+  const colour = 'gl_FragColor = color';
+  assert.ok(page.includes(colour), 'the page holds no fragment shader');
+  return page.replace(colour, 'gl_FragColor = colour');
 }
 
 // Eight browsers at a time: more only wait for the processor on a shared machine.
@@ -207,7 +212,7 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 120000 }, () => {
         t.diagnostic(`a failed /favicon.ico is not counted: ${browsersOwn}`);
       }
       const noises = await noisesOf(session);
-      assert.deepEqual(browsersOwn ? noises.filter((noise) => !/\/favicon\.ico: HTTP 404$/.test(noise)) : noises, []);
+      assert.deepEqual(browsersOwn ? noises.filter((noise) => !/\/favicon\.ico: /.test(noise)) : noises, []);
     }));
 
   it('prints the picture exactly', { skip: PageSession.limitOf(engine, 'print') }, () =>
@@ -268,18 +273,13 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 120000 }, () => {
     }, { headers: { 'Content-Security-Policy': pagePolicy } }));
 
   // Each: the setting, the browser's options for it, and what the page's line must say.
-  const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on .+ 'wasm-unsafe-eval'/;
+  const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on .+ \(script-src 'unsafe-inline'\)\.$/;
   // Each: the setting, the browser's options for it, what the page's line
   // must say, and whether the page's style applies (its black canvas).
   const blockers = [
-    ["under the policy script-src 'self' 'wasm-unsafe-eval'",
-      { headers: { 'Content-Security-Policy': "script-src 'self' 'wasm-unsafe-eval'" } }, scriptless, true],
+    ["under the policy script-src 'self'", { headers: { 'Content-Security-Policy': "script-src 'self'" } }, scriptless, true],
     ["under the policy default-src 'self', which blocks its style too",
       { headers: { 'Content-Security-Policy': "default-src 'self'" } }, scriptless, false],
-    ["under a policy without 'wasm-unsafe-eval'",
-      { headers: { 'Content-Security-Policy': pagePolicy.replace(" 'wasm-unsafe-eval'", '') } },
-      /^plovantricGlut could not start: this site's Content-Security-Policy blocks its WebAssembly .+ 'wasm-unsafe-eval'/,
-      true],
     ['with JavaScript off', { withoutJavaScript: true }, scriptless, true],
   ];
   for (const [when, options, said, styled] of blockers) {
@@ -331,8 +331,9 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 120000 }, () => {
   // Each: the folder to open, and how.
   const troubles = [
     ['in a browser with no WebGL', () => pageFolder, { withoutWebGL: true }],
-    ['when its module is corrupt', () => brokenPage('corrupt', corruptModule), {}],
+    ['when its program is corrupt', () => brokenPage('corrupt', corruptProgram), {}],
     ['when the page is cut off half way', () => brokenPage('truncated', (page) => page.slice(0, page.length / 2)), {}],
+    ['when its shader does not compile', () => brokenPage('shader', breakShader), {}],
   ];
   for (const [when, folder, options] of troubles) {
     it(`says on the page that it cannot start, its canvas black, ${when}`, () =>

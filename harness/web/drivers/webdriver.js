@@ -11,7 +11,7 @@ const { pathToFileURL } = require('url');
 const { withHeadScript } = require('../static_server');
 const { startXServer } = require('../x_server');
 
-const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const { setTimeout: delay } = require('node:timers/promises');
 
 // Runs in the page before its own scripts: keeps what it logs and the errors
 // that it does not catch (an error event that the page's own handler

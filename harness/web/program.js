@@ -1,0 +1,18 @@
+// What the tests, tools and benchmark know of the program's page: its title, its window's size (as the program asks
+// for it), and how long the harness waits for the page to do something before it says that it did not.
+'use strict';
+
+module.exports = {
+  title: 'plovantricGlut',
+  // The window's width and height in CSS pixels.
+  windowSize: 400,
+  waits: {
+    // For a frame that draws: the first one, or the one after a change.
+    drawMs: 15000,
+    // For the compositor to put a drawn frame on the screen.
+    onScreenMs: 100,
+    // For a capture of the canvas to show the expected picture, and between tries.
+    pictureMs: 10000,
+    pictureRetryMs: 200,
+  },
+};
