@@ -81,8 +81,8 @@ const engines = {
       zoom: "WebKit's page zoom leaves devicePixelRatio at 1 and stretches the canvas's pixels itself, " +
         'so the page cannot redraw at device pixels',
       fractionalPixelRatio: 'WebKitGTK on X11 scales by whole numbers only (GDK_SCALE)',
-      canvasWiderThanTheScreen: "the canvas is captured from the X screen (WebKit's own screenshot of it is " +
-        'black), which cannot show a canvas larger than the largest window',
+      canvasLargerThanTheScreen: "the canvas is captured from the X screen (WebDriver's own screenshot of it " +
+        'reads the drawing buffer after it was shown), which cannot show a canvas larger than the largest window',
       print: 'WebKitWebDriver does not print (it knows no print command)',
       phoneScreen: "MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen",
       forcedColours: 'WebKit has no forced colours (contrast themes)',

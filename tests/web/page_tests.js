@@ -148,8 +148,7 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 120000 }, () => {
 
   for (const [width, height] of [[100000, 400], [400, 100000]]) {
     it(`caps a reshape to ${width} x ${height}, past the largest drawing buffer, the picture exact at the size it has`,
-      { skip: PageSession.limitOf(engine, 'canvasWiderThanTheScreen') }, (t) =>
-      withPage(pageFolder, async (session) => {
+      (t) => withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
         await session.reshape(width, height);
         const [canvas] = await session.canvases();
@@ -161,10 +160,17 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 120000 }, () => {
           return `${gl.drawingBufferWidth} x ${gl.drawingBufferHeight}`;
         }), `${canvas.width} x ${canvas.height}`, 'the drawing buffer is smaller than the canvas');
         const inexact = height > width && PageSession.limitOf(engine, 'exactTallPicture');
+        const offScreen = PageSession.limitOf(engine, 'canvasLargerThanTheScreen');
+        const name = `capped-${width}x${height}`;
         if (inexact) {
           t.diagnostic(`the picture is not compared: ${inexact}`);
+        } else if (offScreen) {
+          t.diagnostic(`the drawing buffer is compared, not the screen: ${offScreen}`);
+          const { ok, report } = await session.bufferShowsScene(checker, canvas.width, canvas.height,
+            path.join(artifacts, `${name}-buffer.png`));
+          assert.ok(ok, report);
         } else {
-          assert.equal(await showsScene(session, canvas.width, canvas.height, `capped-${width}x${height}`), '');
+          assert.equal(await showsScene(session, canvas.width, canvas.height, name), '');
         }
       }));
   }

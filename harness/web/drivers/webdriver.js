@@ -274,8 +274,8 @@ class WebDriverPage {
     }
   }
 
-  // What the X screen shows where the canvas is. WebKit's own screenshot of
-  // the canvas reads the WebGL buffer after it was shown, when it is black.
+  // What the X screen shows where the canvas is, as a user sees it: WebKit's
+  // own screenshot of the canvas reads the WebGL buffer after it was shown.
   async screenshotCanvas(file) {
     const place = await this.evaluate(() => {
       const canvas = document.querySelector('canvas');
