@@ -108,8 +108,9 @@ function breakShader(page) {
   return page.replace(colour, 'gl_FragColor = colour');
 }
 
-// Eight browsers at a time: more only wait for the processor on a shared machine.
-describe(`the page in ${engine}`, { concurrency: 8, timeout: 120000 }, () => {
+// Eight browsers at a time: more only wait for the processor on a shared machine. All of them within 200 s, short
+// of ctest's 240 s, so that a slow test is named.
+describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
   it(`is titled "${title}" and shows one ${size} x ${size} canvas and nothing else`, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
