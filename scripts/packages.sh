@@ -12,7 +12,7 @@ windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine w
 # Emscripten's optimiser needs acorn, which Debian packages apart.
 web_packages=(emscripten node-acorn)
 # WebKit: WebKitGTK's MiniBrowser and its WebDriver server.
-browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
+browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver poppler-utils)
 # Chromium's setuid sandbox, for a user where Chromium cannot make user
 # namespaces of its own (in a chroot, in some containers).
 browsers_packages+=(chromium-sandbox)

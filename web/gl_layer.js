@@ -42,9 +42,10 @@ mergeInto(LibraryManager.library, {
     // Creates the canvas's context; redraw is called once a lost context is restored.
     createContext: function(canvas, redraw) {
       // No extensions are enabled: none is needed, and enabling them costs
-      // the first frame.
+      // the first frame. The drawing buffer is kept once shown, since the
+      // page draws only when asked and Firefox prints the buffer as it is.
       var gl = canvas.getContext('webgl', {
-        'alpha': false, 'depth': false, 'stencil': false, 'antialias': false,
+        'alpha': false, 'depth': false, 'stencil': false, 'antialias': false, 'preserveDrawingBuffer': true,
       });
       if (!gl) {
         throw new Error('this browser offers no WebGL');

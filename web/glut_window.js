@@ -130,6 +130,13 @@ mergeInto(LibraryManager.library, {
   glutMainLoop__deps: ['$PageWindow', 'glutReshapeWindow'],
   glutMainLoop: function() {
     PageWindow.followRatio();
+    // WebKit brings a page back from its back/forward cache with the canvas
+    // black and no lost context; the picture is drawn again.
+    window.addEventListener('pageshow', function(event) {
+      if (event.persisted) {
+        PageWindow.postRedisplay();
+      }
+    });
     PageWindow.resize(PageWindow.width, PageWindow.height);
     Module['_glutReshapeWindow'] = _glutReshapeWindow;
     Module['started'] = true;

@@ -15,7 +15,11 @@ const engines = {
     // Centres exactly on an edge go to left edges and to bottom ones, as in
     // Mesa's llvmpipe: measured at 400 x 400, 800 x 400 and odd sizes.
     ties: 'left-bottom',
-    launch: (executablePath) => PuppeteerBrowser.launch({
+    limits: {
+      exactTallPicture: "SwiftShader's sub-pixel grid at 8192 rows puts a few edge pixels on the other side " +
+        '(1 to 4 at widths of 200 to 1000)',
+    },
+    launch: (executablePath, settings) => PuppeteerBrowser.launch({
       executablePath,
       headless: true,
       args: [
@@ -26,6 +30,19 @@ const engines = {
         // Chromium will not start as root with its sandbox; users are not root.
         ...(isRoot ? ['--no-sandbox'] : []),
       ],
+    }, async (page) => {
+      if (settings.withoutJavaScript) {
+        await page.setJavaScriptEnabled(false);
+      }
+      if (settings.colours) {
+        // Chromium's emulation of forced colours paints as a contrast theme
+        // does; puppeteer's own emulation knows only the colour scheme.
+        const protocol = await page.createCDPSession();
+        await protocol.send('Emulation.setEmulatedMedia', { features: [
+          { name: 'forced-colors', value: settings.colours.forced ? 'active' : 'none' },
+          { name: 'prefers-color-scheme', value: settings.colours.scheme },
+        ] });
+      }
     }),
   },
   // On a display (headless Firefox has no WebGL here), with WebGL on Mesa's
@@ -34,12 +51,20 @@ const engines = {
     names: ['firefox-esr', 'firefox'],
     ties: 'left-bottom',
     needsDisplay: true,
-    launch: (executablePath) => PuppeteerBrowser.launch({
+    limits: {
+      quietHistory: 'Firefox asks the server for /favicon.ico when it goes back to a page, whatever icon the page names',
+    },
+    launch: (executablePath, settings) => PuppeteerBrowser.launch({
       browser: 'firefox',
       executablePath,
       headless: false,
-      // A touch screen, as the viewport says (Firefox takes that from here).
-      extraPrefsFirefox: { 'dom.w3c_touch_events.enabled': 1, 'dom.w3c_touch_events.legacy_apis.enabled': true },
+      extraPrefsFirefox: {
+        // A touch screen, as the viewport says (Firefox takes that from here).
+        'dom.w3c_touch_events.enabled': 1,
+        'dom.w3c_touch_events.legacy_apis.enabled': true,
+        ...(settings.withoutJavaScript ? { 'javascript.enabled': false } : {}),
+        ...(settings.colours ? firefoxColours(settings.colours) : {}),
+      },
     }),
   },
   // WebKitGTK's MiniBrowser, driven by WebKitWebDriver, each on a private X
@@ -56,13 +81,38 @@ const engines = {
       zoom: "WebKit's page zoom leaves devicePixelRatio at 1 and stretches the canvas's pixels itself, " +
         'so the page cannot redraw at device pixels',
       fractionalPixelRatio: 'WebKitGTK on X11 scales by whole numbers only (GDK_SCALE)',
-      canvasWiderThanTheScreen: "the canvas is captured from the X screen (WebKit's own screenshot of it is " +
-        'black), which cannot show a canvas wider than the largest window',
+      canvasLargerThanTheScreen: "the canvas is captured from the X screen (WebDriver's own screenshot of it " +
+        'reads the drawing buffer after it was shown), which cannot show a canvas larger than the largest window',
+      print: 'WebKitWebDriver does not print (it knows no print command)',
+      phoneScreen: "MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen",
+      forcedColours: 'WebKit has no forced colours (contrast themes)',
     },
-    launch: (executablePath, { devicePixelRatio = 1 } = {}) =>
-      WebDriverBrowser.launch({ driverPath: executableNamed('WebKitWebDriver'), executablePath, devicePixelRatio }),
+    launch: (executablePath, settings) => WebDriverBrowser.launch({
+      driverPath: executableNamed('WebKitWebDriver'),
+      executablePath,
+      devicePixelRatio: settings.devicePixelRatio,
+      browserArgs: [
+        ...(settings.withoutJavaScript ? ['--enable-javascript-markup=false'] : []),
+        ...(settings.colours && settings.colours.scheme === 'dark' ? ['--dark-mode'] : []),
+      ],
+    }),
   },
 };
+
+// Firefox's preferences for forced colours (its own colours in place of the
+// page's, as a contrast theme gives) and a colour scheme, light or dark.
+function firefoxColours({ forced, scheme }) {
+  const [background, foreground] = scheme === 'dark' ? ['#000000', '#ffffff'] : ['#ffffff', '#000000'];
+  return {
+    'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1,
+    ...(forced ? {
+      'browser.display.document_color_use': 2,
+      'browser.display.use_system_colors': false,
+      'browser.display.background_color': background,
+      'browser.display.foreground_color': foreground,
+    } : {}),
+  };
+}
 
 function engineNamed(name) {
   const engine = engines[name];
@@ -105,15 +155,17 @@ function executableOf(name) {
   return executableIn([...(engine.folders || []), ...pathFolders()], engine.names);
 }
 
-// Starts the engine's browser; resolves to an object with openPage(...) and
-// close() (see drivers/). Options: devicePixelRatio, for an engine that sets
-// it for the whole browser rather than for a page.
-function launchBrowser(name, options = {}) {
+// Starts the engine's browser; resolves to a browser as drivers/contract.js
+// describes. Settings: devicePixelRatio, for an engine that sets it for the
+// whole browser rather than for a page; withoutJavaScript, to run no script
+// of a page's; colours, { forced, scheme }: forced colours on or off and the
+// colour scheme, "light" or "dark".
+function launchBrowser(name, settings = {}) {
   const engine = engineNamed(name);
   if (engine.needsDisplay && !process.env.DISPLAY) {
     throw new Error(`${name} needs a display here: run it on an X server (DISPLAY is not set)`);
   }
-  return engine.launch(executableOf(name), options);
+  return engine.launch(executableOf(name), settings);
 }
 
 module.exports = { engines, engineNamed, launchBrowser };

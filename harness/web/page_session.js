@@ -1,18 +1,23 @@
 // One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing,
 // its canvas. The tests talk to the page through this alone, whichever driver the engine needs (see drivers/).
 'use strict';
+const { execFile } = require('child_process');
+const fs = require('fs');
 const path = require('path');
 const { setTimeout: delay } = require('node:timers/promises');
 const { engineNamed, launchBrowser } = require('./browsers');
+const { checkBrowser, checkPage } = require('./drivers/contract');
 const { checkPicture } = require('./picture_check');
 const { waits } = require('./program');
 const { serveFolder } = require('./static_server');
 
-// Runs in the page before its own scripts: counts animation frames and the
-// WebGL calls that draw, and notes when the first frame that drew ended.
+// Runs in the page before its own scripts: counts animation frames, the
+// WebGL calls that draw and the page's restores from the back/forward cache,
+// and notes when the first frame that drew ended.
 function watchFrames() {
-  const watch = { frames: 0, draws: 0, firstPaintMs: null };
+  const watch = { frames: 0, draws: 0, firstPaintMs: null, restores: 0 };
   window.plovantricWatch = watch;
+  window.addEventListener('pageshow', (event) => { watch.restores += event.persisted ? 1 : 0; });
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) =>
     request((time) => {
@@ -51,9 +56,13 @@ class PageSession {
   // WebGL (every canvas refuses a WebGL context); devicePixelRatio, the
   // device's pixels per CSS pixel from the start; servedFrom, a folder that
   // the server serves instead, of which folder is a sub-folder, as a page
-  // unpacked into a site is.
+  // unpacked into a site is; screen, { width, height } in CSS pixels, a
+  // phone's screen with touch; headers, sent by the server with the page;
+  // withoutJavaScript and colours, as launchBrowser (browsers.js) takes them.
   static async open(engine, folder, options = {}) {
-    const browser = await launchBrowser(engine, { devicePixelRatio: options.devicePixelRatio });
+    const { devicePixelRatio, withoutJavaScript, colours } = options;
+    const browser = await launchBrowser(engine, { devicePixelRatio, withoutJavaScript, colours });
+    checkBrowser(browser);
     try {
       return await PageSession.openIn(browser, engine, folder, { ...options, ownsBrowser: true });
     } catch (error) {
@@ -67,20 +76,24 @@ class PageSession {
   // session is to close it.
   static async openIn(browser, engine, folder, options = {}) {
     const { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
-    const { servedFrom = folder } = options;
+    const { servedFrom = folder, screen = null, headers = {} } = options;
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
     const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
     try {
-      session.server = await serveFolder(servedFrom);
-      const preload = [watchFrames, ...(withoutWebGL ? [refuseWebGL] : [])].map((fn) => `(${fn})();`).join('\n');
+      session.server = await serveFolder(servedFrom, { headers });
+      // No script at all for a browser that runs none of the page's: Firefox's protocol then hangs on the next call.
+      const preload = options.withoutJavaScript ? ''
+        : [watchFrames, ...(withoutWebGL ? [refuseWebGL] : [])].map((fn) => `(${fn})();`).join('\n');
       session.page = await browser.openPage({
         server: session.server,
         url: session.server.url + (below ? below + '/' : ''),
         file: fromFile ? path.join(path.resolve(folder), 'index.html') : null,
         preload,
         devicePixelRatio,
+        screen,
       });
+      checkPage(session.page);
     } catch (error) {
       await session.close();
       throw error;
@@ -199,6 +212,61 @@ class PageSession {
     await this.waitForDrawAfter(before, `the zoom to ${ratio * 100} %`);
   }
 
+  // Leaves the page for about:blank ("away"), or goes through the tab's
+  // history ("back", "forward"), and waits at most timeoutMs for address to
+  // have loaded.
+  async navigate(how, address, timeoutMs = 15000) {
+    await this.page.evaluate((step) => {
+      // Once the script's answer is back, so that the navigation cuts nothing off.
+      setTimeout(() => (step === 'away' ? window.location.assign('about:blank') : window.history[step]()), 50);
+    }, how);
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      await delay(100);
+      const here = await this.page.evaluate(() => document.readyState === 'complete' && window.location.href)
+        .catch(() => null); // the page went while asked
+      if (here === address) {
+        return;
+      }
+      if (Date.now() > deadline) {
+        throw new Error(`${how}: ${address} did not load within ${timeoutMs} ms (the tab shows ${here})`);
+      }
+    }
+  }
+
+  // Prints the page to pdfPath, as the browser prints it, and resolves to
+  // the pictures in that PDF, as PNG files beside it, as they were put in.
+  async printedPictures(pdfPath) {
+    await this.page.printToPdf(pdfPath);
+    const prefix = pdfPath.replace(/\.pdf$/, '');
+    await new Promise((resolve, reject) => {
+      execFile('pdfimages', ['-png', pdfPath, prefix], (error, stdout, stderr) =>
+        (error ? reject(new Error(`pdfimages (poppler-utils): ${stderr.trim() || error.message}`)) : resolve()));
+    });
+    const folder = path.dirname(pdfPath);
+    return fs.readdirSync(folder).filter((name) => name.startsWith(`${path.basename(prefix)}-`) && name.endsWith('.png'))
+      .sort().map((name) => path.join(folder, name));
+  }
+
+  // Whether the element that selector finds has that role and accessible name.
+  hasAccessible(selector, role, name) {
+    return this.page.hasAccessible(selector, role, name);
+  }
+
+  // The page's layout as a phone's user sees it, in CSS pixels: the canvas's
+  // box as shown on the screen (scaled by the pinch zoom the browser chose)
+  // and whether the page is wider than the screen.
+  layout() {
+    return this.page.evaluate(() => {
+      const box = document.querySelector('canvas').getBoundingClientRect();
+      const scale = window.visualViewport.scale;
+      return {
+        onScreen: [box.width * scale, box.height * scale],
+        scrollsSideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+      };
+    });
+  }
+
   // Sends the page one kind of input over its canvas's centre: "touch" (a
   // tap), "mouse" (a move and a click), "keys" (a letter and an arrow key)
   // or "wheel" (a turn of the wheel).
@@ -232,6 +300,14 @@ class PageSession {
   // name ending in -expected.png. Resolves to { ok, report }.
   canvasShowsScene(checker, width, height, shotPath, timeoutMs = waits.pictureMs) {
     return this.canvasShows(checker, width, height, this.ties, shotPath, timeoutMs);
+  }
+
+  // The same for what the canvas's drawing buffer holds, whatever size the
+  // canvas is shown at, judged once.
+  async bufferShowsScene(checker, width, height, shotPath) {
+    const picture = await this.page.evaluate(() => document.querySelector('canvas').toDataURL('image/png'));
+    fs.writeFileSync(shotPath, Buffer.from(picture.replace(/^data:image\/png;base64,/, ''), 'base64'));
+    return checkPicture(checker, shotPath, width, height, this.ties, shotPath.replace(/\.png$/, '-expected.png'));
   }
 
   // The same for a canvas that must show nothing yet: black all over.

@@ -22,15 +22,24 @@ function withHeadScript(html, script) {
 }
 
 // Resolves to { url, bytesSent(), gzipBytes(), failedRequests(), setHeadScript(script), close() } once the server
-// listens. The bytes are those of the folder's files only, not of a head script.
-function serveFolder(folder) {
+// listens. The bytes are those of the folder's files only, not of a head script. headers are sent with every HTML
+// file besides the server's own (a site's Content-Security-Policy, say).
+function serveFolder(folder, { headers = {} } = {}) {
   const root = path.resolve(folder);
   let bytesSent = 0;
   let gzipBytes = 0;
   let headScript = null;
   const failures = []; // "URL: HTTP status"
   const server = http.createServer((request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    let pathname;
+    try {
+      pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      failures.push(`${request.url}: HTTP 400`);
+      response.writeHead(400, { 'Content-Type': 'text/plain' });
+      response.end('bad request: the path is not percent-encoded UTF-8\n');
+      return;
+    }
     const file = path.resolve(root, '.' + (pathname.endsWith('/') ? pathname + 'index.html' : pathname));
     // Nothing outside the folder, whatever the request's path says.
     const inside = file.startsWith(root + path.sep);
@@ -47,7 +56,10 @@ function serveFolder(folder) {
       response.writeHead(200, {
         'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
         'Content-Length': sent.length,
-        'Cache-Control': 'no-store',
+        // Fetched again on every load, but, unlike no-store, kept in the
+        // browsers' back/forward cache, as a site's page is.
+        'Cache-Control': 'no-cache',
+        ...(path.extname(file) === '.html' ? headers : {}),
       });
       gzipBytes += zlib.gzipSync(body, { level: 9 }).length;
       response.end(sent);

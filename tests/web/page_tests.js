@@ -1,5 +1,7 @@
 // The web page in a real browser: its title and canvas, its exact picture (reshaped, at device pixels, after a lost
-// context, from file://), idle and deaf to input, silent, and saying so on the page when it cannot run.
+// context, from file://, back from the back/forward cache, printed, on a phone, in forced colours, under a site's
+// policy), its name for a screen reader, idle and deaf to input, silent, and saying so on the page when it cannot
+// run.
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
@@ -7,6 +9,7 @@ const path = require('path');
 const { describe, it } = require('node:test');
 const { setTimeout: delay } = require('node:timers/promises');
 const { PageSession } = require('../../harness/web/page_session');
+const { checkPicture } = require('../../harness/web/picture_check');
 const { title, windowSize: size } = require('../../harness/web/program');
 
 function setting(name) {
@@ -24,6 +27,10 @@ const artifacts = setting('PLOVANTRIC_ARTIFACTS');
 // The folder that the server serves, when the page is a sub-folder of it.
 const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
 const trouble = /^plovantricGlut could not start: .+ serve its folder \(python3 -m http\.server\)/;
+// What a screen reader says of the picture.
+const pictureName = 'Two white shapes on black: an upright rectangle left of centre and a tilted one right of it';
+// The policy the page needs, as the README gives it to a site.
+const pagePolicy = "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:";
 
 fs.rmSync(artifacts, { recursive: true, force: true });
 fs.mkdirSync(artifacts, { recursive: true });
@@ -78,6 +85,13 @@ function brokenPage(name, breakPage) {
   return folder;
 }
 
+// The page without its program's script, as when it never arrives: the last script in it.
+function withoutProgram(page) {
+  const start = page.lastIndexOf('<script>');
+  assert.ok(start > 0, 'the page holds no script');
+  return page.slice(0, start) + page.slice(page.indexOf('</script>', start) + '</script>'.length);
+}
+
 // The program's script, the last in the page, with a character that is no JavaScript where it starts, as a damaged
 // copy of the page could have.
 function corruptProgram(page) {
@@ -94,7 +108,9 @@ function breakShader(page) {
   return page.replace(colour, 'gl_FragColor = colour');
 }
 
-describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => {
+// Eight browsers at a time: more only wait for the processor on a shared machine. All of them within 200 s, short
+// of ctest's 240 s, so that a slow test is named.
+describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
   it(`is titled "${title}" and shows one ${size} x ${size} canvas and nothing else`, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
@@ -131,16 +147,34 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
       assert.deepEqual(await noisesOf(session), []);
     }));
 
-  it('caps a reshape past the largest drawing buffer, the picture exact at the size it has',
-    { skip: PageSession.limitOf(engine, 'canvasWiderThanTheScreen') }, () =>
-    withPage(pageFolder, async (session) => {
-      await session.waitForFirstPaint();
-      await session.reshape(100000, 400);
-      const [canvas] = await session.canvases();
-      assert.ok(canvas.width < 100000 && canvas.width > 0 && canvas.height > 0, `the canvas is ${canvas.width} wide`);
-      assert.deepEqual([canvas.shownWidth, canvas.shownHeight], [canvas.width, canvas.height]);
-      assert.equal(await showsScene(session, canvas.width, canvas.height, 'capped'), '');
-    }));
+  for (const [width, height] of [[100000, 400], [400, 100000]]) {
+    it(`caps a reshape to ${width} x ${height}, past the largest drawing buffer, the picture exact at the size it has`,
+      (t) => withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        await session.reshape(width, height);
+        const [canvas] = await session.canvases();
+        assert.ok(canvas.width * canvas.height < width * height && canvas.width > 0 && canvas.height > 0,
+          `the canvas is ${canvas.width} x ${canvas.height}`);
+        assert.deepEqual([canvas.shownWidth, canvas.shownHeight], [canvas.width, canvas.height]);
+        assert.equal(await session.evaluate(() => {
+          const gl = document.querySelector('canvas').getContext('webgl');
+          return `${gl.drawingBufferWidth} x ${gl.drawingBufferHeight}`;
+        }), `${canvas.width} x ${canvas.height}`, 'the drawing buffer is smaller than the canvas');
+        const inexact = height > width && PageSession.limitOf(engine, 'exactTallPicture');
+        const offScreen = PageSession.limitOf(engine, 'canvasLargerThanTheScreen');
+        const name = `capped-${width}x${height}`;
+        if (inexact) {
+          t.diagnostic(`the picture is not compared: ${inexact}`);
+        } else if (offScreen) {
+          t.diagnostic(`the drawing buffer is compared, not the screen: ${offScreen}`);
+          const { ok, report } = await session.bufferShowsScene(checker, canvas.width, canvas.height,
+            path.join(artifacts, `${name}-buffer.png`));
+          assert.ok(ok, report);
+        } else {
+          assert.equal(await showsScene(session, canvas.width, canvas.height, name), '');
+        }
+      }));
+  }
 
   for (const ratio of [2, 1.5]) {
     it(`draws at device pixels at devicePixelRatio ${ratio}, also after a reshape, in the same CSS box`,
@@ -157,13 +191,116 @@ describe(`the page in ${engine}`, { concurrency: true, timeout: 120000 }, () => 
       }, { devicePixelRatio: ratio }));
   }
 
-  it('redraws at device pixels when the browser zooms to 200 %', { skip: PageSession.limitOf(engine, 'zoom') }, () =>
+  it('redraws at device pixels when the browser zooms to 200 % and back to 100 %',
+    { skip: PageSession.limitOf(engine, 'zoom') }, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
-      await session.zoom(2);
-      assert.deepEqual(await session.canvases(), [{ width: 800, height: 800, shownWidth: size, shownHeight: size }]);
-      assert.equal(await showsScene(session, 800, 800, 'zoomed'), '');
+      for (const ratio of [2, 1]) {
+        await session.zoom(ratio);
+        const device = size * ratio;
+        assert.deepEqual(await session.canvases(),
+          [{ width: device, height: device, shownWidth: size, shownHeight: size }], `at ${ratio * 100} %`);
+        assert.equal(await showsScene(session, device, device, `zoomed-${ratio * 100}`), '');
+      }
     }));
+
+  it('shows the picture exactly again after Back and Forward through the back/forward cache, silently', (t) =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      const address = await session.evaluate(() => window.location.href);
+      for (const [restores, away] of [[1, 'away'], [2, 'forward']]) {
+        await session.navigate(away, 'about:blank');
+        await session.navigate('back', address);
+        assert.equal((await session.watch()).restores, restores, 'the page was loaded again, not restored from the cache');
+        assert.equal(await showsScene(session, size, size, `restored-${restores}`), '');
+      }
+      const browsersOwn = PageSession.limitOf(engine, 'quietHistory');
+      if (browsersOwn) {
+        t.diagnostic(`a failed /favicon.ico is not counted: ${browsersOwn}`);
+      }
+      const noises = await noisesOf(session);
+      assert.deepEqual(browsersOwn ? noises.filter((noise) => !/\/favicon\.ico: /.test(noise)) : noises, []);
+    }));
+
+  it('prints the picture exactly', { skip: PageSession.limitOf(engine, 'print') }, () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      const pictures = await session.printedPictures(path.join(artifacts, 'printed.pdf'));
+      assert.equal(pictures.length, 1, `the printed page holds ${pictures.length} pictures`);
+      const { ok, report } = await checkPicture(checker, pictures[0], size, size, session.ties,
+        pictures[0].replace(/\.png$/, '-expected.png'));
+      assert.ok(ok, report);
+    }));
+
+  it(`names the picture for a screen reader: "${pictureName}"`, () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      assert.ok(await session.hasAccessible('canvas', 'image', pictureName), 'the canvas has no such role and name');
+    }));
+
+  // Each: the screen's width and height in CSS pixels, and its device pixel ratio.
+  const phones = [[320, 568, 2], [320, 568, 3], [568, 320, 2]];
+  for (const [width, height, ratio] of phones) {
+    it(`shows the whole picture, as wide as it can, on a ${width} x ${height} touch screen at ratio ${ratio}`,
+      { skip: PageSession.limitOf(engine, 'phoneScreen') }, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        const shown = Math.min(size, width);
+        assert.deepEqual(await session.layout(), { onScreen: [shown, shown], scrollsSideways: false });
+        const [canvas] = await session.canvases();
+        assert.deepEqual([canvas.width, canvas.height], [size * ratio, size * ratio]);
+        const { ok, report } = await session.bufferShowsScene(checker, size * ratio, size * ratio,
+          path.join(artifacts, `phone-${width}x${height}-${ratio}.png`));
+        assert.ok(ok, report);
+        assert.deepEqual(await noisesOf(session), []);
+      }, { screen: { width, height }, devicePixelRatio: ratio }));
+  }
+
+  for (const forced of [true, false]) {
+    for (const scheme of ['light', 'dark']) {
+      const colours = { forced, scheme };
+      const skip = (forced && PageSession.limitOf(engine, 'forcedColours')) || false;
+      const setting = `${forced ? 'forced colours' : 'its own colours'}, ${scheme} scheme`;
+      it(`is black before the program draws and exact after, in ${setting}`, { skip }, async () => {
+        await withPage(brokenPage('no-program', withoutProgram), async (session) => {
+          const { ok, report } = await session.canvasIsBlank(checker, size, size,
+            path.join(artifacts, `colours-${forced}-${scheme}-blank.png`));
+          assert.ok(ok, report);
+        }, { colours });
+        await withPage(pageFolder, async (session) => {
+          assert.deepEqual(await problemsOf(session, `colours-${forced}-${scheme}`), []);
+        }, { colours });
+      });
+    }
+  }
+
+  it(`shows the picture under the policy the page needs: ${pagePolicy}`, () =>
+    withPage(pageFolder, async (session) => {
+      assert.deepEqual(await problemsOf(session, 'policy'), []);
+    }, { headers: { 'Content-Security-Policy': pagePolicy } }));
+
+  // Each: the setting, the browser's options for it, and what the page's line must say.
+  const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on .+ \(script-src 'unsafe-inline'\)\.$/;
+  // Each: the setting, the browser's options for it, what the page's line
+  // must say, and whether the page's style applies (its black canvas).
+  const blockers = [
+    ["under the policy script-src 'self'", { headers: { 'Content-Security-Policy': "script-src 'self'" } }, scriptless, true],
+    ["under the policy default-src 'self', which blocks its style too",
+      { headers: { 'Content-Security-Policy': "default-src 'self'" } }, scriptless, false],
+    ['with JavaScript off', { withoutJavaScript: true }, scriptless, true],
+  ];
+  for (const [when, options, said, styled] of blockers) {
+    it(`says why on the page, as an alert, ${styled ? 'its canvas black, ' : ''}${when}`, () =>
+      withPage(pageFolder, async (session) => {
+        assert.match(await session.text(), said);
+        assert.ok(await session.hasAccessible('#trouble', 'alert', null), 'the line is no alert');
+        if (styled) {
+          const shot = path.join(artifacts, `blocked-${when.replace(/\W+/g, '-')}.png`);
+          const { ok, report } = await session.canvasIsBlank(checker, size, size, shot);
+          assert.ok(ok, report);
+        }
+      }, options));
+  }
 
   it('shows the picture again once its lost WebGL context is restored', () =>
     withPage(pageFolder, async (session) => {

@@ -72,13 +72,32 @@ class PuppeteerPage {
     await inputs[kind]();
   }
 
+  // The page as the browser prints it, with its backgrounds, as a PDF file.
+  async printToPdf(path) {
+    await this.page.pdf({ path, printBackground: true });
+  }
+
+  // Whether the element that selector finds has that role and name (any
+  // when null) in the browser's accessibility tree, through puppeteer's ARIA query.
+  async hasAccessible(selector, role, name) {
+    const found = await this.page.$$(`aria/${name === null ? '' : name}[role="${role}"]`);
+    for (const element of found) {
+      if (await element.evaluate((node, wanted) => node.matches(wanted), selector)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // What the browser renders of the canvas, saved as a PNG file.
   async screenshotCanvas(path) {
     const canvas = await this.page.$('canvas');
     if (!canvas) {
       throw new Error('the page has no canvas');
     }
-    await canvas.screenshot({ path });
+    // The canvas starts at the page's top left corner; scrolling it into
+    // view would wait on the page's own scripts, which may not run.
+    await canvas.screenshot({ path, scrollIntoView: false });
   }
 
   async consoleMessages() {
@@ -98,29 +117,38 @@ class PuppeteerPage {
   }
 }
 
-// A running browser, in which each page opens in a tab of its own.
+// A running browser, in which each page opens in a tab of its own. setUpPage,
+// when given, is run on each new tab before it loads: an engine's settings
+// that its protocol sets for a tab rather than at launch.
 class PuppeteerBrowser {
-  static async launch(options) {
+  static async launch(options, setUpPage = async () => {}) {
     return new PuppeteerBrowser(await puppeteer.launch({
       ...options,
       defaultViewport: viewport,
       timeout: 30000,
       protocolTimeout: 30000,
-    }));
+    }), setUpPage);
   }
 
-  constructor(browser) {
+  constructor(browser, setUpPage) {
     this.browser = browser;
+    this.setUpPage = setUpPage;
   }
 
   // Opens the page in a new tab: its address url on server, or its file when
-  // file names it, with preload run before the page's own scripts and
-  // devicePixelRatio device pixels per CSS pixel.
-  async openPage({ url, file, preload, devicePixelRatio = 1 }) {
+  // file names it, with preload run before the page's own scripts,
+  // devicePixelRatio device pixels per CSS pixel, and on a phone's screen of
+  // screen's size (CSS pixels) when given.
+  async openPage({ url, file, preload, devicePixelRatio = 1, screen = null }) {
     const page = new PuppeteerPage(await this.browser.newPage());
     try {
-      await page.page.evaluateOnNewDocument(preload);
-      if (devicePixelRatio !== 1) {
+      await this.setUpPage(page.page);
+      if (preload) {
+        await page.page.evaluateOnNewDocument(preload);
+      }
+      if (screen) {
+        await page.page.setViewport({ ...screen, deviceScaleFactor: devicePixelRatio, isMobile: true, hasTouch: true });
+      } else if (devicePixelRatio !== 1) {
         await page.page.setViewport({ ...viewport, deviceScaleFactor: devicePixelRatio });
       }
       await page.page.goto(file ? pathToFileURL(file).href : url, { waitUntil: 'load', timeout: 30000 });

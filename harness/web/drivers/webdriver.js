@@ -112,8 +112,9 @@ class WebDriverBrowser {
 
   // Starts an X server, and WebKitWebDriver on it on a port the system
   // picks, and has the driver start the browser, with devicePixelRatio
-  // device pixels per CSS pixel (GTK's scale, a whole number).
-  static async launchNow({ driverPath, executablePath, devicePixelRatio = 1 }) {
+  // device pixels per CSS pixel (GTK's scale, a whole number) and
+  // browserArgs on its command line besides.
+  static async launchNow({ driverPath, executablePath, devicePixelRatio = 1, browserArgs = [] }) {
     if (!Number.isInteger(devicePixelRatio) || devicePixelRatio < 1) {
       throw new Error(`WebKitGTK scales by whole numbers only, not by ${devicePixelRatio}`);
     }
@@ -136,7 +137,7 @@ class WebDriverBrowser {
         capabilities: {
           alwaysMatch: {
             browserName: 'MiniBrowser',
-            'webkitgtk:browserOptions': { binary: executablePath, args: ['--automation'] },
+            'webkitgtk:browserOptions': { binary: executablePath, args: ['--automation', ...browserArgs] },
           },
         },
       });
@@ -157,26 +158,42 @@ class WebDriverBrowser {
     process.on('exit', this.killAtExit);
   }
 
-  // One WebDriver command; resolves to its value, rejects with WebDriver's error.
+  // One WebDriver command; resolves to its value, rejects with WebDriver's
+  // error, or, for an answer that is not WebDriver's JSON (a proxy's HTML
+  // page, an empty object), with its status and the first line of its body.
   async request(method, path, body, timeoutMs = 30000) {
+    const command = `WebDriver ${method} ${path.replace(/^\/session\/[^/]+/, '')}`;
     const response = await fetch(this.base + path, {
       method,
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(timeoutMs),
     });
-    const { value } = await response.json();
-    if (!response.ok) {
-      throw new Error(`WebDriver ${method} ${path.replace(/^\/session\/[^/]+/, '')}: ${value.error}: ${value.message}`);
+    const text = await response.text();
+    let value;
+    try {
+      ({ value } = JSON.parse(text));
+    } catch {
+      // not JSON: said below
     }
-    return value;
+    if (response.ok && value !== undefined) {
+      return value;
+    }
+    if (!response.ok && value && value.error) {
+      throw new Error(`${command}: HTTP ${response.status}, ${value.error}: ${value.message}`);
+    }
+    const firstLine = text.trim().split('\n')[0] || '(an empty body)';
+    throw new Error(`${command}: HTTP ${response.status}, not a WebDriver answer: ${firstLine.slice(0, 200)}`);
   }
 
   // Loads the page in the window: its address url on server, or its file
   // when file names it, with preload run before the page's own scripts. WebDriver
   // cannot run a script before a page's own, so the server puts it first in
   // the page's head, or, from a file, a copy of the file's folder has it.
-  async openPage({ server, url, file, preload, devicePixelRatio = 1 }) {
+  async openPage({ server, url, file, preload, devicePixelRatio = 1, screen = null }) {
+    if (screen) {
+      throw new Error("MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen");
+    }
     if (devicePixelRatio !== this.devicePixelRatio) {
       throw new Error(`this WebKit browser has ${this.devicePixelRatio} device pixels per CSS pixel, ` +
         `the scale it started with, not ${devicePixelRatio}`);
@@ -257,8 +274,8 @@ class WebDriverPage {
     }
   }
 
-  // What the X screen shows where the canvas is. WebKit's own screenshot of
-  // the canvas reads the WebGL buffer after it was shown, when it is black.
+  // What the X screen shows where the canvas is, as a user sees it: WebKit's
+  // own screenshot of the canvas reads the WebGL buffer after it was shown.
   async screenshotCanvas(file) {
     const place = await this.evaluate(() => {
       const canvas = document.querySelector('canvas');
@@ -281,6 +298,22 @@ class WebDriverPage {
     const pixels = (css) => Math.round(css * place.scale);
     await captureScreen(this.browser.xServer.display, pixels(place.left), pixels(place.top), pixels(place.width),
       pixels(place.height), file);
+  }
+
+  // WebKitWebDriver does not print (it answers that it knows no such command).
+  async printToPdf(file) {
+    const pdf = await this.browser.request('POST', `${this.browser.sessionPath}/print`, {});
+    fs.writeFileSync(file, Buffer.from(pdf, 'base64'));
+  }
+
+  // Whether the element that selector finds has that role and name, as
+  // WebDriver computes them from the browser's accessibility tree.
+  async hasAccessible(selector, role, name) {
+    const session = this.browser.sessionPath;
+    const found = await this.browser.request('POST', `${session}/element`, { using: 'css selector', value: selector });
+    const element = `${session}/element/${Object.values(found)[0]}`;
+    return (await this.browser.request('GET', `${element}/computedrole`)) === role &&
+      (name === null || (await this.browser.request('GET', `${element}/computedlabel`)) === name);
   }
 
   async consoleMessages() {

@@ -1,0 +1,64 @@
+// The web harness's own faults, where a user meets them: the static server that scripts/web and the page tests serve
+// the page with answers 400 to a request it cannot read and goes on serving; a WebDriver answer that is not
+// WebDriver's says which request it answered, its status and its body's first line.
+'use strict';
+const assert = require('assert/strict');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { it } = require('node:test');
+const { WebDriverBrowser } = require('../../harness/web/drivers/webdriver');
+const { serveFolder } = require('../../harness/web/static_server');
+
+// Resolves to { status, body } of a GET of the raw path, sent as written.
+function get(url, rawPath) {
+  return new Promise((resolve, reject) => {
+    const { hostname, port } = new URL(url);
+    http.get({ hostname, port, path: rawPath }, (response) => {
+      let body = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk) => { body += chunk; });
+      response.on('end', () => resolve({ status: response.statusCode, body }));
+    }).on('error', reject);
+  });
+}
+
+it('answers 400 to a path that is not percent-encoded UTF-8, and serves the page after it', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-served-'));
+  fs.writeFileSync(path.join(folder, 'index.html'), '<p>the page</p>');
+  const server = await serveFolder(folder);
+  try {
+    for (const bad of ['/%', '/%E0%A4%A']) {
+      assert.equal((await get(server.url, bad)).status, 400, `the answer to ${bad}`);
+    }
+    assert.deepEqual(await get(server.url, '/'), { status: 200, body: '<p>the page</p>' });
+    assert.deepEqual(server.failedRequests(), ['/%: HTTP 400', '/%E0%A4%A: HTTP 400']);
+  } finally {
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// Each: what the driver's server answers, and what the error must say.
+const answers = [
+  [500, 'text/html', '<html><body>\n<h1>Internal Server Error</h1>', /POST \/url: HTTP 500, not a WebDriver answer: <html><body>$/],
+  [200, 'application/json', '{}', /POST \/url: HTTP 200, not a WebDriver answer: \{\}$/],
+  [404, 'application/json', JSON.stringify({ value: { error: 'no such window', message: 'closed' } }),
+    /POST \/url: HTTP 404, no such window: closed$/],
+];
+for (const [status, type, body, said] of answers) {
+  it(`names the request, the status and the body when WebDriver answers ${status} ${body.split('\n')[0]}`, async () => {
+    const server = http.createServer((request, response) => {
+      response.writeHead(status, { 'Content-Type': type });
+      response.end(body);
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const driver = { base: `http://127.0.0.1:${server.address().port}` };
+      await assert.rejects(WebDriverBrowser.prototype.request.call(driver, 'POST', '/session/1234/url', {}), said);
+    } finally {
+      server.close();
+    }
+  });
+}
