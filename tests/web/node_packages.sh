@@ -17,7 +17,7 @@ install="$(printf '. scripts/packages.sh && ensure_node_packages %q' "$folder")"
 setsid bash -c "$install" > "$work/first.log" 2>&1 &
 first=$!
 for _ in $(seq 1 3000); do
-  if compgen -G "$folder/node_modules/*/package.json" > /dev/null; then
+  if [ -n "$(find "$folder/node_modules" -mindepth 2 -maxdepth 2 -name package.json -print -quit 2> /dev/null)" ]; then
     kill -KILL -- "-$first"
     break
   fi
