@@ -1,6 +1,8 @@
 // Measures the program against its floor, its limit and two alternatives from outside, through a private X server.
+#include "harness/command_line.h"
 #include "harness/picture.h"
 #include "harness/program_process.h"
+#include "harness/program_window.h"
 #include "harness/window.h"
 #include "harness/x_server.h"
 
@@ -9,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,9 +24,7 @@ using namespace plovantric;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr auto timeout = std::chrono::seconds(30);
 constexpr auto idlePeriod = std::chrono::seconds(2);
-constexpr char title[] = "plovantricGlut";
 
 struct Contender {
     const char* name;
@@ -36,54 +36,66 @@ struct Contender {
     long peakResidentKiB = 0;
 };
 
+// The value below which that fraction of the values lie, between the two
+// nearest ones when it falls between them: the median (0.5) of an even count
+// is the mean of the two middle values.
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
-    return values[index];
+    const double place = fraction * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(place));
+    const auto above = static_cast<std::size_t>(std::ceil(place));
+    return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
 }
 
 // The window of a launch and its damage watch. Every top-level window that
-// the launch creates is watched from its creation on, as some toolkits make
-// hidden helper windows first; the first damage on any of them is the first
-// frame. A watch made after the map would report the map itself.
+// the launch asks to map is watched from before its map on, as some toolkits
+// map helper windows too; the first damage on any of them is the first frame.
 struct Launch {
     Window window = 0;
     std::unique_ptr<DamageWatch> damage;
 };
 
-Launch waitForFirstFrame(Display* display, NewWindowWatch& newWindows, const std::string& executable)
+Launch waitForFirstFrame(Display* display, MapRequestTaker& mapRequests, const std::string& executable)
 {
     std::vector<std::pair<Window, std::unique_ptr<DamageWatch>>> watched;
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = Clock::now() + windowWait;
     while (Clock::now() < deadline) {
-        if (const auto created = newWindows.waitForNext(std::chrono::milliseconds(1))) {
-            if (isViewable(display, *created)) {
-                throw std::runtime_error(executable + ": its window was mapped before the watch on it started");
-            }
-            watched.emplace_back(*created, std::make_unique<DamageWatch>(display, *created));
+        if (const auto requested = mapRequests.waitForMapRequest(std::chrono::milliseconds(1))) {
+            watched.emplace_back(*requested, std::make_unique<DamageWatch>(display, *requested));
+            mapRequests.map(*requested);
         }
         for (auto& [window, damage] : watched) {
             if (damage->takeReports() > 0) {
-                const auto titled = topLevelWindowsTitled(display, title);
+                const auto titled = topLevelWindowsTitled(display, windowTitle);
                 if (std::find(titled.begin(), titled.end(), window) == titled.end()) {
                     throw std::runtime_error(executable + ": the first drawing was not in its titled window");
+                }
+                // The requests that the benchmark granted put it where it
+                // would be with no window manager at all.
+                const auto where = geometryOf(display, window).value_or(Geometry{});
+                if (where.x != windowPlace || where.y != windowPlace || where.width != windowSize ||
+                    where.height != windowSize) {
+                    throw std::runtime_error(executable + ": its window is " + std::to_string(where.width) + " x " +
+                                             std::to_string(where.height) + " at (" + std::to_string(where.x) + ", " +
+                                             std::to_string(where.y) + "), not the program's");
                 }
                 return {window, std::move(damage)};
             }
         }
     }
-    throw std::runtime_error(executable + " showed no frame within 30 s");
+    throw std::runtime_error(executable + " showed no frame within " + std::to_string(windowWait.count()) + " s");
 }
 
 // Before any timing: the contender shows the scene (or, for the floor, black).
 void proveThePicture(const XServer& server, const Contender& contender, const std::string& logs)
 {
     ProgramProcess process(ProgramCommand{{}, contender.executable, {}}, {}, server.displayName(), logs);
-    const Picture expected =
-        contender.drawsTheScene ? expectedScene(400, 400, leftAndBottomEdges) : Picture(400, 400, black);
+    const Picture expected = contender.drawsTheScene ? expectedScene(windowSize, windowSize, leftAndBottomEdges)
+                                                     : Picture(windowSize, windowSize, black);
     try {
-        const Picture shown = captureThenClose(server.display(), process, title, expected, timeout, timeout);
+        const Picture shown =
+            captureThenClose(server.display(), process, windowTitle, expected, windowWait, responseWait);
         if (const ProbeResult probe = probePicture(shown, expected); !probe.ok) {
             throw std::runtime_error("it does not show the expected picture: " + probe.report);
         }
@@ -97,16 +109,19 @@ void proveThePicture(const XServer& server, const Contender& contender, const st
 void measureOnce(const XServer& server, Contender& contender, const std::string& logs, int repaints, bool quietSpell)
 {
     Display* display = server.display();
-    NewWindowWatch newWindows(display);
+    // Taken until the first frame only: after it, the contender's requests
+    // go straight to the server, as they would with no window manager.
+    std::optional<MapRequestTaker> mapRequests(display);
     const auto started = Clock::now();
     ProgramProcess process(ProgramCommand{{}, contender.executable, {}}, {}, server.displayName(), logs);
-    const Launch launch = waitForFirstFrame(display, newWindows, contender.executable);
+    const Launch launch = waitForFirstFrame(display, *mapRequests, contender.executable);
     contender.startToFirstFrameMs.push_back(Milliseconds(Clock::now() - started).count());
+    mapRequests.reset();
 
     for (int i = 0; i < repaints; ++i) {
         const auto asked = Clock::now();
         requestRepaint(display, launch.window);
-        if (launch.damage->waitForReports(timeout) == 0) {
+        if (launch.damage->waitForReports(responseWait) == 0) {
             throw std::runtime_error(contender.executable + " did not repaint");
         }
         contender.repaintMs.push_back(Milliseconds(Clock::now() - asked).count());
@@ -120,7 +135,7 @@ void measureOnce(const XServer& server, Contender& contender, const std::string&
     contender.peakResidentKiB = std::max(contender.peakResidentKiB, process.peakResidentKiB());
 
     sendCloseRequest(display, launch.window);
-    if (!process.waitForExit(timeout)) {
+    if (!process.waitForExit(responseWait)) {
         throw std::runtime_error(contender.executable + " did not end when closed");
     }
 }
@@ -149,14 +164,12 @@ void printRow(const char* what, const char* unit, const std::vector<Contender>& 
 
 int main(int argc, char** argv)
 {
-    if (argc > 3) {
-        std::fprintf(stderr, "usage: %s [ROUNDS [REPAINTS_PER_ROUND]]\n", argv[0]);
-        return 2;
-    }
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
-    const int repaints = argc > 2 ? std::atoi(argv[2]) : 25;
-    if (rounds < 1 || repaints < 1) {
-        std::fprintf(stderr, "rounds and repaints must be positive\n");
+    int rounds = 10;
+    int repaints = 25;
+    CommandLine commandLine("[ROUNDS [REPAINTS_PER_ROUND]]");
+    commandLine.number("ROUNDS", rounds, 1, 10000, Presence::optional);
+    commandLine.number("REPAINTS_PER_ROUND", repaints, 1, 10000, Presence::optional);
+    if (!commandLine.parse(argc, argv)) {
         return 2;
     }
     std::vector<Contender> contenders = {

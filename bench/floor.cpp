@@ -5,6 +5,8 @@
 #include <GL/glut.h>
 #endif
 
+#include "harness/program_window.h"
+
 namespace {
 
 void clearOnly()
@@ -21,9 +23,9 @@ int main(int argc, char** argv)
 {
     glutInit(&argc, argv);
     glutInitDisplayMode(0);
-    glutInitWindowSize(400, 400);
-    glutInitWindowPosition(100, 100);
-    glutCreateWindow("plovantricGlut");
+    glutInitWindowSize(plovantric::windowSize, plovantric::windowSize);
+    glutInitWindowPosition(plovantric::windowPlace, plovantric::windowPlace);
+    glutCreateWindow(plovantric::windowTitle);
     glClearColor(0.0, 0.0, 0.0, 0.0);
     glutDisplayFunc(clearOnly);
     glutMainLoop();

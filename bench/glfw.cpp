@@ -1,6 +1,8 @@
 // An alternative a user might pick: the same window and scene through GLFW 3, single-buffered, drawn on refresh only.
 #include "same_scene.h"
 
+#include "harness/program_window.h"
+
 #include <GLFW/glfw3.h>
 
 int main()
@@ -11,11 +13,12 @@ int main()
     glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_FALSE);
     // Hidden until it is placed, as GLFW 3.3 has no hint for the position.
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(400, 400, "plovantricGlut", nullptr, nullptr);
+    GLFWwindow* window =
+        glfwCreateWindow(plovantric::windowSize, plovantric::windowSize, plovantric::windowTitle, nullptr, nullptr);
     if (window == nullptr) {
         return 1;
     }
-    glfwSetWindowPos(window, 100, 100);
+    glfwSetWindowPos(window, plovantric::windowPlace, plovantric::windowPlace);
     glfwMakeContextCurrent(window);
     setTheSameView();
     glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { drawTheSameScene(); });

@@ -1,6 +1,8 @@
 // The benchmark's limit: the same window and scene through Xlib and GLX alone, single-buffered, drawn on exposure only.
 #include "same_scene.h"
 
+#include "harness/program_window.h"
+
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -21,9 +23,10 @@ int main()
     settings.event_mask = ExposureMask | StructureNotifyMask;
     // Like the toolkit's window: no background, so the server paints nothing itself.
     settings.background_pixmap = None;
-    const Window window = XCreateWindow(display, root, 100, 100, 400, 400, 0, visual->depth, InputOutput,
+    const Window window = XCreateWindow(display, root, plovantric::windowPlace, plovantric::windowPlace,
+                                        plovantric::windowSize, plovantric::windowSize, 0, visual->depth, InputOutput,
                                         visual->visual, CWColormap | CWEventMask | CWBackPixmap, &settings);
-    XStoreName(display, window, "plovantricGlut");
+    XStoreName(display, window, plovantric::windowTitle);
     Atom closeRequest = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &closeRequest, 1);
     GLXContext context = glXCreateContext(display, visual, nullptr, True);

@@ -1,6 +1,8 @@
 // An alternative a user might pick: the same window and scene through SDL2, single-buffered, drawn on exposure only.
 #include "same_scene.h"
 
+#include "harness/program_window.h"
+
 #include <SDL.h>
 
 int main(int, char**)
@@ -9,7 +11,8 @@ int main(int, char**)
         return 1;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
-    SDL_Window* window = SDL_CreateWindow("plovantricGlut", 100, 100, 400, 400, SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow(plovantric::windowTitle, plovantric::windowPlace, plovantric::windowPlace,
+                                          plovantric::windowSize, plovantric::windowSize, SDL_WINDOW_OPENGL);
     if (window == nullptr || SDL_GL_CreateContext(window) == nullptr) {
         return 1;
     }

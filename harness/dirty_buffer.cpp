@@ -9,8 +9,11 @@
 // hands out a black buffer at first and after each resize, the scene's own
 // background. So the buffer is dirtied here, from inside the program, with
 // real GL calls in the program's own context; the clear colour that this
-// changes is restored before the program's callback runs. The first dirtied
-// paint is announced on standard error, so that a test can tell that this ran.
+// changes is restored before the program's callback runs.
+//
+// What the buffer holds then is read back and reported on standard error
+// (dirty_buffer.h), so that a test relies on what this did, not on its
+// having run: a fill that went wrong reports the colour that it left.
 #include "dirty_buffer.h"
 
 #include <GL/glut.h>
@@ -18,7 +21,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -27,19 +31,31 @@ using Callback = void (*)();
 // The program has one window, so one display callback.
 Callback programsDisplay = nullptr;
 
+// The colour at the middle of the viewport, as "#rrggbb".
+std::string heldColourName()
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLubyte pixel[4] = {};
+    glReadPixels(viewport[0] + viewport[2] / 2, viewport[1] + viewport[3] / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    char name[8];
+    std::snprintf(name, sizeof name, "#%02x%02x%02x", pixel[0], pixel[1], pixel[2]);
+    return name;
+}
+
 void dirtyThenDisplay()
 {
-    static bool announced = false;
+    static std::string reported;
     GLfloat clearColour[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     glClearColor(plovantric::dirtyColour[0], plovantric::dirtyColour[1], plovantric::dirtyColour[2], 1.0F);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    if (!announced) {
-        announced = true;
+    if (const std::string held = heldColourName(); held != reported) {
+        reported = held;
         // Unbuffered, and in one piece: the program's own stdio stays untouched.
-        [[maybe_unused]] const ssize_t written =
-            write(STDERR_FILENO, plovantric::dirtyBufferAnnouncement, std::strlen(plovantric::dirtyBufferAnnouncement));
+        const std::string report = plovantric::dirtyBufferReport(held);
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, report.data(), report.size());
     }
     programsDisplay();
 }

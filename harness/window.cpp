@@ -319,29 +319,73 @@ int DamageWatch::waitForReports(std::chrono::milliseconds timeout)
     return reports;
 }
 
-NewWindowWatch::NewWindowWatch(Display* display) : display_(display)
+MapRequestTaker::MapRequestTaker(Display* display) : display_(display)
 {
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureRedirectMask);
     XSync(display, False);
+    // The server refuses a second taker with an error that the harness
+    // ignores, so the selection itself is what tells.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, root, &attributes) == 0 ||
+        (attributes.your_event_mask & SubstructureRedirectMask) == 0) {
+        throw std::runtime_error("another client takes the X server's map requests already");
+    }
 }
 
-NewWindowWatch::~NewWindowWatch()
+MapRequestTaker::~MapRequestTaker()
 {
     XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
     XSync(display_, False);
+    // The requests taken before: now that windows map themselves again,
+    // none must be left waiting on this taker.
+    while (const auto window = grantUntilMapRequest()) {
+        map(*window);
+    }
 }
 
-std::optional<Window> NewWindowWatch::waitForNext(std::chrono::milliseconds timeout)
+std::optional<Window> MapRequestTaker::grantUntilMapRequest()
 {
-    std::optional<Window> created;
-    waitOnConnection(display_, timeout, [&] {
-        XEvent event;
-        if (XCheckTypedWindowEvent(display_, DefaultRootWindow(display_), CreateNotify, &event)) {
-            created = event.xcreatewindow.window;
+    XEvent event;
+    const long requests = SubstructureRedirectMask;
+    while (XCheckWindowEvent(display_, DefaultRootWindow(display_), requests, &event)) {
+        if (event.type == MapRequest) {
+            return event.xmaprequest.window;
         }
-        return created.has_value();
+        if (event.type == ConfigureRequest) {
+            const XConfigureRequestEvent& asked = event.xconfigurerequest;
+            XWindowChanges changes{};
+            changes.x = asked.x;
+            changes.y = asked.y;
+            changes.width = asked.width;
+            changes.height = asked.height;
+            changes.border_width = asked.border_width;
+            changes.sibling = asked.above;
+            changes.stack_mode = asked.detail;
+            XConfigureWindow(display_, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
+        } else if (event.type == CirculateRequest) {
+            const Window asked = event.xcirculaterequest.window;
+            event.xcirculaterequest.place == PlaceOnTop ? XRaiseWindow(display_, asked) : XLowerWindow(display_, asked);
+        }
+    }
+    XFlush(display_);
+    return std::nullopt;
+}
+
+std::optional<Window> MapRequestTaker::waitForMapRequest(std::chrono::milliseconds timeout)
+{
+    std::optional<Window> requested;
+    waitOnConnection(display_, timeout, [&] {
+        requested = grantUntilMapRequest();
+        return requested.has_value();
     });
-    return created;
+    return requested;
+}
+
+void MapRequestTaker::map(Window window)
+{
+    XMapWindow(display_, window);
+    XFlush(display_);
 }
 
 } // namespace plovantric

@@ -99,18 +99,31 @@ private:
     int eventBase_ = 0;
 };
 
-// Tells of the top-level windows created after it was made.
-class NewWindowWatch {
+// Takes the top-level windows' map requests, as a window manager does, for as
+// long as it lives: a window is mapped only when the taker maps it, so that a
+// watch on it (such as a DamageWatch) can start before anything is drawn.
+// Only one client of a server can take them. Requests to move, resize or
+// restack a window are granted as asked, so that each window ends where it
+// would with no window manager.
+class MapRequestTaker {
 public:
-    explicit NewWindowWatch(Display* display);
-    ~NewWindowWatch();
-    NewWindowWatch(const NewWindowWatch&) = delete;
-    NewWindowWatch& operator=(const NewWindowWatch&) = delete;
+    // Throws when another client takes the requests already.
+    explicit MapRequestTaker(Display* display);
+    // Lets windows map themselves again, and grants what is still asked.
+    ~MapRequestTaker();
+    MapRequestTaker(const MapRequestTaker&) = delete;
+    MapRequestTaker& operator=(const MapRequestTaker&) = delete;
 
-    // Waits at most timeout for the next one to be created.
-    std::optional<Window> waitForNext(std::chrono::milliseconds timeout);
+    // Waits at most timeout for the next window that asks to be mapped, and
+    // returns it still unmapped; other requests are granted meanwhile.
+    std::optional<Window> waitForMapRequest(std::chrono::milliseconds timeout);
+    // Maps a window whose request was taken.
+    void map(Window window);
 
 private:
+    // Grants the queued requests other than to map; returns the first map request's window.
+    std::optional<Window> grantUntilMapRequest();
+
     Display* display_;
 };
 

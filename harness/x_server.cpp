@@ -74,7 +74,8 @@ XServer::XServer(const std::string& logPath)
     const auto deadline = std::chrono::steady_clock::now() + startTimeout;
     bool ended = false; // Xvfb closed the pipe without a number: it could not start
     while (number.empty() || number.back() != '\n') {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
             break;
         }

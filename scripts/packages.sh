@@ -6,7 +6,7 @@
 
 build_packages=(cmake g++ make pkg-config freeglut3-dev)
 tools_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev)
-test_packages=("${tools_packages[@]}" libgtest-dev valgrind)
+test_packages=("${tools_packages[@]}" libgtest-dev valgrind librsvg2-bin)
 bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)
 windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64)
 # Emscripten's optimiser needs acorn, which Debian packages apart.
@@ -19,7 +19,7 @@ browsers_packages+=(chromium-sandbox)
 # What scripts/package needs beside the builds, and what the tests use to
 # check its artifacts.
 package_packages=(dpkg-dev zip git)
-package_checks_packages=(lintian desktop-file-utils unzip diffoscope-minimal)
+package_checks_packages=(lintian desktop-file-utils unzip diffoscope-minimal icoutils libxml2-utils)
 # Node.js and npm from Debian, unless they are there already: the web build
 # installs Closure Compiler with npm.
 command -v node > /dev/null || web_packages+=(nodejs)
@@ -34,13 +34,13 @@ ensure_packages() {
     case "$set" in
       build) wanted+=("${build_packages[@]}") ;;
       tools) wanted+=("${tools_packages[@]}") needs+=", $tools_needs" ;;
-      test) wanted+=("${test_packages[@]}") needs+=", $tools_needs, GoogleTest and valgrind" ;;
+      test) wanted+=("${test_packages[@]}") needs+=", $tools_needs, GoogleTest, valgrind and librsvg" ;;
       bench) wanted+=("${bench_packages[@]}") needs+=", $tools_needs, GLFW 3 and SDL2 with headers" ;;
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
       package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, zip and git" ;;
-      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, unzip and diffoscope" ;;
+      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, unzip, diffoscope, icoutils and xmllint" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then

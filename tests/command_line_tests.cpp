@@ -59,8 +59,8 @@ TEST_P(HarmlessCommandLine, GivesTheProgramsOwnWindowAndPictureSilently)
     startAndFindWindow(GetParam().arguments);
     const auto geometry = geometryOf(display(), window);
     ASSERT_TRUE(geometry);
-    EXPECT_EQ(geometry->x, 100);
-    EXPECT_EQ(geometry->y, 100);
+    EXPECT_EQ(geometry->x, windowPlace);
+    EXPECT_EQ(geometry->y, windowPlace);
     EXPECT_EQ(geometry->width, windowSize);
     EXPECT_EQ(geometry->height, windowSize);
     EXPECT_TRUE(showsScene(windowSize, windowSize));

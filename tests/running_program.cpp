@@ -40,12 +40,12 @@ Settings& settings()
 
 std::chrono::milliseconds windowTimeout()
 {
-    return std::chrono::seconds(30) * settings().timeoutScale;
+    return windowWait * settings().timeoutScale;
 }
 
 std::chrono::milliseconds responseTimeout()
 {
-    return std::chrono::seconds(10) * settings().timeoutScale;
+    return responseWait * settings().timeoutScale;
 }
 
 std::string inSeconds(std::chrono::milliseconds wait)
@@ -139,8 +139,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     const Picture expected = expectedScene(width, height, ties);
     const auto observed = captureWhenShowing(display(), window, expected, responseTimeout());
     if (!observed) {
-        return ::testing::AssertionFailure() << "the window could not be captured within "
-                                             << inSeconds(responseTimeout());
+        return ::testing::AssertionFailure()
+               << "the window could not be captured within " << inSeconds(responseTimeout());
     }
     const ProbeResult probe = probePicture(*observed, expected);
     if (probe.ok) {
@@ -168,9 +168,9 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
                                              << "running " << inSeconds(windowTimeout()) << " after its start";
     }
     if (!status->exited || status->code != 0) {
-        return ::testing::AssertionFailure() << "the helper that resizes the window from the Windows side ended with "
-                                             << describe(*status) << "; its error output: \""
-                                             << helper.standardError() << "\"";
+        return ::testing::AssertionFailure()
+               << "the helper that resizes the window from the Windows side ended with " << describe(*status)
+               << "; its error output: \"" << helper.standardError() << "\"";
     }
     return ::testing::AssertionSuccess();
 }
@@ -201,8 +201,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     sendCloseRequest(display(), window);
     const auto status = program->waitForExit(responseTimeout());
     if (!status) {
-        return ::testing::AssertionFailure() << "still running " << inSeconds(responseTimeout())
-                                             << " after the close request";
+        return ::testing::AssertionFailure()
+               << "still running " << inSeconds(responseTimeout()) << " after the close request";
     }
     if (!status->exited || status->code != 0) {
         return ::testing::AssertionFailure() << "ended with " << describeEnd(*status);

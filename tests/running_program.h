@@ -6,6 +6,7 @@
 
 #include "harness/picture.h"
 #include "harness/program_process.h"
+#include "harness/program_window.h"
 #include "harness/window.h"
 #include "harness/x_server.h"
 
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace plovantric {
-
-// What the program shows, as its description gives it.
-constexpr char windowTitle[] = "plovantricGlut";
-constexpr int windowSize = 400;
 
 // How the tests run the program: set from their command line in main.cpp.
 struct Settings {
@@ -31,8 +28,7 @@ struct Settings {
 };
 Settings& settings();
 
-// Bounds on every wait: for the window to appear, and for the program to
-// answer a request (paint, resize, end). Generous for a loaded machine.
+// The harness's waits (windowWait, responseWait), scaled for this run.
 std::chrono::milliseconds windowTimeout();
 std::chrono::milliseconds responseTimeout();
 // A wait's length as a failure message gives it, such as "10 s".

@@ -28,8 +28,8 @@ class Session : public RunningProgram {};
         }
     } while (std::chrono::steady_clock::now() - started < bound);
     const auto waited = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
-    return ::testing::AssertionFailure() << "the program kept drawing for " << inSeconds(waited)
-                                         << ", never quiet for " << inSeconds(spell);
+    return ::testing::AssertionFailure() << "the program kept drawing for " << inSeconds(waited) << ", never quiet for "
+                                         << inSeconds(spell);
 }
 
 TEST_F(Storm, SurvivesResizesAndRepaintRequestsInBursts)

@@ -100,8 +100,8 @@ TEST_F(LinuxBuild, PlacesTheWindowAt100And100)
     startAndFindWindow();
     const auto geometry = geometryOf(display(), window);
     ASSERT_TRUE(geometry);
-    EXPECT_EQ(geometry->x, 100);
-    EXPECT_EQ(geometry->y, 100);
+    EXPECT_EQ(geometry->x, windowPlace);
+    EXPECT_EQ(geometry->y, windowPlace);
 }
 
 TEST_F(LinuxBuild, DrawsThroughASingleBufferedRgbaVisual)
@@ -138,11 +138,22 @@ TEST_F(LinuxBuild, ShowsTheSceneWhateverTheBufferHeldBeforeEachPaint)
     const std::string notCleared =
         std::string("where the picture shows ") + dirtyColourName +
         ", the colour that the buffer held before the paint, the program drew without clearing";
+    // The library's report of what the buffer held before every paint so far:
+    // another colour (such as the scene's black) means that this test proves
+    // nothing.
+    const auto heldTheDirtyColour = [this] {
+        const std::string expected = dirtyBufferReport(dirtyColourName);
+        if (program->standardError() == expected) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the buffer did not hold " << dirtyColourName
+                                             << " before each paint, so this test proves nothing: standard error was \""
+                                             << program->standardError() << "\", not \"" << expected << "\"";
+    };
     EXPECT_TRUE(showsScene(windowSize, windowSize)) << notCleared;
-    ASSERT_NE(program->standardError().find(dirtyBufferAnnouncement), std::string::npos)
-        << "the buffer was not dirtied before the paint, so this test proves nothing; standard error: \""
-        << program->standardError() << "\"";
+    ASSERT_TRUE(heldTheDirtyColour());
     EXPECT_TRUE(showsSceneResizedTo(800, 400)) << notCleared;
+    EXPECT_TRUE(heldTheDirtyColour()) << "(after the resize)";
 }
 
 TEST_F(LinuxBuild, EndsWithTheToolkitsErrorWhenNoDisplayCanBeReached)

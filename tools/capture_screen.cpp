@@ -1,44 +1,33 @@
-// Saves a rectangle of what the X screen shows (DISPLAY's root window) as a PNG file: a browser's canvas as it is on the screen.
+// Saves a rectangle of what the X screen shows (DISPLAY's root window) as a PNG file: a browser's canvas as it is on
+// the screen.
+#include "harness/command_line.h"
 #include "harness/picture.h"
 #include "harness/window.h"
 
 #include <X11/Xlib.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
-
-namespace {
-
-int usage(const char* self)
-{
-    std::cerr << "usage: " << self << " LEFT TOP WIDTH HEIGHT OUTPUT.png\n"
-              << "LEFT and TOP are the rectangle's top-left corner on the screen, in pixels from the screen's top left.\n";
-    return 2;
-}
-
-// A whole number from 0 (or from 1 for a size) to 16384; -1 for anything else.
-int number(const char* text, long least)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return *text != '\0' && *end == '\0' && value >= least && value <= 16384 ? static_cast<int>(value) : -1;
-}
-
-} // namespace
+#include <string>
 
 int main(int argc, char** argv)
 {
     using namespace plovantric;
-    if (argc != 6) {
-        return usage(argv[0]);
-    }
-    const int left = number(argv[1], 0);
-    const int top = number(argv[2], 0);
-    const int width = number(argv[3], 1);
-    const int height = number(argv[4], 1);
-    if (left < 0 || top < 0 || width < 0 || height < 0) {
-        return usage(argv[0]);
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::string output;
+    CommandLine commandLine("LEFT TOP WIDTH HEIGHT OUTPUT.png\n"
+                            "LEFT and TOP are the rectangle's top-left corner on the screen, in pixels from the "
+                            "screen's top left.");
+    commandLine.number("LEFT", left, 0, largestSide);
+    commandLine.number("TOP", top, 0, largestSide);
+    commandLine.number("WIDTH", width, 1, largestSide);
+    commandLine.number("HEIGHT", height, 1, largestSide);
+    commandLine.text("OUTPUT.png", output);
+    if (!commandLine.parse(argc, argv)) {
+        return 2;
     }
     const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), XCloseDisplay);
     if (!display) {
@@ -59,8 +48,8 @@ int main(int argc, char** argv)
             picture.set(column, row, screen->at(left + column, bottom + row));
         }
     }
-    if (!writePng(picture, argv[5])) {
-        std::cerr << "cannot write " << argv[5] << "\n";
+    if (!writePng(picture, output)) {
+        std::cerr << "cannot write " << output << "\n";
         return 1;
     }
     return 0;

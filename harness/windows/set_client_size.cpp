@@ -5,26 +5,29 @@
 // Usage: plovantricSetClientSize TITLE WIDTH HEIGHT
 // Exits 0 once the window's client area has that size, 1 when it has not or
 // no such window exists, 2 on a wrong command line.
+#include "harness/command_line.h"
+#include "harness/picture.h"
+
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s TITLE WIDTH HEIGHT\n", argv[0]);
+    std::string title;
+    int width = 0;
+    int height = 0;
+    plovantric::CommandLine commandLine("TITLE WIDTH HEIGHT");
+    commandLine.text("TITLE", title);
+    commandLine.number("WIDTH", width, 1, plovantric::largestSide);
+    commandLine.number("HEIGHT", height, 1, plovantric::largestSide);
+    if (!commandLine.parse(argc, argv)) {
         return 2;
     }
-    const int width = std::atoi(argv[2]);
-    const int height = std::atoi(argv[3]);
-    if (width < 1 || height < 1) {
-        std::fprintf(stderr, "usage: %s TITLE WIDTH HEIGHT\n", argv[0]);
-        return 2;
-    }
-    const HWND window = FindWindowA(nullptr, argv[1]);
+    const HWND window = FindWindowA(nullptr, title.c_str());
     if (window == nullptr) {
-        std::fprintf(stderr, "no top-level window titled \"%s\"\n", argv[1]);
+        std::fprintf(stderr, "no top-level window titled \"%s\"\n", title.c_str());
         return 1;
     }
     // SetWindowPos takes the outer size: the client area plus the frame that
