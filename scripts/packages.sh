@@ -106,7 +106,7 @@ as_root() {
 # first, so that an install that failed or was interrupted is done again.
 ensure_node_packages() {
   local folder="$1" from="${2:-harness/web}" file
-  local installed="$1/node_modules/.installed-package-lock.json"
+  local installed="$folder/node_modules/.installed-package-lock.json"
   if cmp -s "$from/package-lock.json" "$installed"; then
     return 0
   fi

@@ -2,7 +2,8 @@
 # Builds the downloads again, later, from a copy of the checkout at another
 # path and under another umask, and checks that they are byte for byte the
 # ones in DIST. When they are not, it names each artifact that differs and
-# shows where (diffoscope).
+# shows where (diffoscope). The copy's Windows build takes freeglut's source
+# from the user's cache, where the first build left it (scripts/windows-build).
 # Usage: reproducible.sh CHECKOUT DIST WORK
 set -euo pipefail
 checkout="$1"

@@ -16,12 +16,11 @@ install="$(printf '. scripts/packages.sh && ensure_node_packages %q' "$folder")"
 # begun unpacking packages.
 setsid bash -c "$install" > "$work/first.log" 2>&1 &
 first=$!
-for _ in $(seq 1 3000); do
-  if compgen -G "$folder/node_modules/*/package.json" > /dev/null; then
+while kill -0 "$first" 2> /dev/null; do
+  if [ -n "$(find "$folder/node_modules" -mindepth 2 -maxdepth 2 -name package.json -print -quit 2> /dev/null)" ]; then
     kill -KILL -- "-$first"
     break
   fi
-  kill -0 "$first" 2> /dev/null || break
   sleep 0.02
 done
 wait "$first" 2> /dev/null
