@@ -19,7 +19,7 @@ browsers_packages+=(chromium-sandbox)
 # What scripts/package needs beside the builds, and what the tests use to
 # check its artifacts.
 package_packages=(dpkg-dev debhelper zip git)
-package_checks_packages=(lintian desktop-file-utils appstream mandoc unzip diffoscope-minimal)
+package_checks_packages=(lintian desktop-file-utils appstream appstream-compose mandoc unzip diffoscope-minimal)
 # Node.js and npm from Debian, unless they are there already: the web build
 # installs Closure Compiler with npm.
 command -v node > /dev/null || web_packages+=(nodejs)
@@ -40,7 +40,7 @@ ensure_packages() {
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
       package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, debhelper, zip and git" ;;
-      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, appstream, mandoc, unzip and diffoscope" ;;
+      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, AppStream with its compose addon, mandoc, unzip and diffoscope" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
