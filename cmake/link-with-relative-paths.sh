@@ -15,7 +15,15 @@ for word in "$@"; do
     "$checkout"/*) word="$relative/${word#"$checkout"/}" ;;
     @*)
       count=$((count + 1))
-      sed "s|$checkout/|$relative/|g" "${word#@}" > "$temporary/$count.rsp"
+      # awk's index() matches the path literally, as the case above does: a
+      # regular expression would read "[", "." or "*" in it as patterns.
+      from="$checkout/" to="$relative/" awk '{
+        rest = $0; out = ""
+        while ((at = index(rest, ENVIRON["from"])) > 0) {
+          out = out substr(rest, 1, at - 1) ENVIRON["to"]; rest = substr(rest, at + length(ENVIRON["from"]))
+        }
+        print out rest
+      }' "${word#@}" > "$temporary/$count.rsp"
       word="@$temporary/$count.rsp"
       ;;
   esac

@@ -98,65 +98,16 @@ as_root() {
   as_root=(sudo)
 }
 
-# apt's own source files, leaving out the deb-src twins that runs of
-# with_source_packages (this one's or another's running beside it) add.
-apt_source_files() {
-  local file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    case "$file" in */plovantric-deb-src-*) continue ;; esac
-    if [ -f "$file" ]; then echo "$file"; fi
-  done
-}
-
-# Runs a command while apt offers the source packages of the sources that it
-# already uses. When apt's own files do not, two files of this run's in
-# sources.list.d add a deb-src twin of each source for the command's time,
-# and are removed again afterwards, also when the command fails or is
-# interrupted; apt's own files are left as they are. The files are named
-# after the process, so that runs side by side do not remove each other's.
-with_source_packages() {
-  local file
-  for file in $(apt_source_files); do
-    if grep -Eq '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' "$file" &&
-      apt-get source --print-uris freeglut > /dev/null 2>&1; then
-      "$@"
-      return
-    fi
-  done
-  as_root "add deb-src entries for your apt sources" || return 1
-  (
-    parts=/etc/apt/sources.list.d
-    list="$parts/plovantric-deb-src-$BASHPID.list"
-    sources="$parts/plovantric-deb-src-$BASHPID.sources"
-    remove_ours() {
-      trap '' INT TERM HUP
-      "${as_root[@]}" rm -f "$list" "$sources"
-      apt_get_as_root update -q
-    }
-    trap remove_ours EXIT
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
-    trap 'exit 129' HUP
-    echo "Adding source packages to apt while freeglut's source is fetched" >&2
-    for file in $(apt_source_files); do
-      case "$file" in
-        *.sources) sed 's/^Types:.*/Types: deb-src/' "$file" | "${as_root[@]}" tee -a "$sources" > /dev/null &&
-          echo | "${as_root[@]}" tee -a "$sources" > /dev/null ;;
-        *) sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" | "${as_root[@]}" tee -a "$list" > /dev/null ;;
-      esac
-    done
-    apt_get_as_root update -q
-    "$@"
-  )
-}
-
 # Installs the npm packages that a folder's package-lock.json pins, exactly,
 # into the build folder given, unless they are there already: those of the
 # web harness (harness/web) by default, or of the web build (web). Their
-# node_modules is what NODE_PATH then names.
+# node_modules is what NODE_PATH then names. The lock file is copied into
+# node_modules only once npm ci has finished, and npm ci empties that folder
+# first, so that an install that failed or was interrupted is done again.
 ensure_node_packages() {
   local folder="$1" from="${2:-harness/web}" file
-  if [ -d "$folder/node_modules" ] && cmp -s "$from/package-lock.json" "$folder/package-lock.json"; then
+  local installed="$folder/node_modules/.installed-package-lock.json"
+  if cmp -s "$from/package-lock.json" "$installed"; then
     return 0
   fi
   echo "Installing the npm packages of $from into $folder" >&2
@@ -166,5 +117,6 @@ ensure_node_packages() {
   done
   # npm's cache goes into the build folder, so that an unwritable HOME (as on
   # Debian's build machines) is no obstacle.
-  (cd "$folder" && npm_config_cache="$PWD/.npm-cache" npm ci --no-audit --no-fund --loglevel=error) >&2
+  (cd "$folder" && npm_config_cache="$PWD/.npm-cache" npm ci --no-audit --no-fund --loglevel=error) >&2 || return
+  cp "$from/package-lock.json" "$installed"
 }

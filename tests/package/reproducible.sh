@@ -6,6 +6,8 @@
 # are copied over the unpacked archive, since the other downloads are built
 # from the files as they are. When the downloads differ, it names each one
 # and shows where (diffoscope).
+# The copy's Windows build takes freeglut's source from the user's cache,
+# where the first build left it (scripts/windows-build).
 # Usage: reproducible.sh CHECKOUT DIST WORK
 set -euo pipefail
 checkout="$1"
