@@ -18,7 +18,7 @@ browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
 browsers_packages+=(chromium-sandbox)
 # What scripts/package needs beside the builds, and what the tests use to
 # check its artifacts.
-package_packages=(dpkg-dev debhelper zip git)
+package_packages=(dpkg-dev build-essential debhelper zip git)
 package_checks_packages=(lintian desktop-file-utils appstream appstream-compose mandoc unzip diffoscope-minimal)
 # Node.js and npm from Debian, unless they are there already: the web build
 # installs Closure Compiler with npm.
@@ -39,7 +39,7 @@ ensure_packages() {
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
-      package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, debhelper, zip and git" ;;
+      package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, build-essential, debhelper, zip and git" ;;
       package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, AppStream with its compose addon, mandoc, unzip and diffoscope" ;;
     esac
   done
