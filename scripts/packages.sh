@@ -19,7 +19,9 @@ browsers_packages+=(chromium-sandbox)
 # What scripts/package needs beside the builds, and what the tests use to
 # check its artifacts.
 package_packages=(dpkg-dev build-essential debhelper zip git)
-package_checks_packages=(lintian desktop-file-utils appstream appstream-compose mandoc unzip diffoscope-minimal)
+# librsvg2-common lets appstreamcli compose read the SVG icon.
+package_checks_packages=(lintian desktop-file-utils appstream appstream-compose librsvg2-common mandoc unzip
+  diffoscope-minimal)
 # Node.js and npm from Debian, unless they are there already: the web build
 # installs Closure Compiler with npm.
 command -v node > /dev/null || web_packages+=(nodejs)

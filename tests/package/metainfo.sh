@@ -14,8 +14,15 @@ tree="$work/tree"
 rm -rf "$work" && mkdir -p "$work" && dpkg-deb --extract "$package" "$tree" || exit 1
 metainfo="$tree/usr/share/metainfo/$id.metainfo.xml"
 [ -f "$metainfo" ] || { echo "the package holds no usr/share/metainfo/$id.metainfo.xml"; exit 1; }
+# A homepage is a fact that the project lacks yet (see the README's Install):
+# AppStream 1.0 warns that it is missing, 0.16 does not know the check.
+homepage=""
+case "$("$appstreamcli" --version)" in
+  *"version: 0."*) ;;
+  *) homepage=--override=url-homepage-missing=info ;;
+esac
 status=0
-"$appstreamcli" validate --pedantic --no-net --explain "$metainfo" || status=1
+"$appstreamcli" validate --pedantic --no-net --explain $homepage "$metainfo" || status=1
 
 releases="$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")"
 zcat "$tree/usr/share/doc/plovantricglut/changelog.gz" > "$work/changelog"
