@@ -18,8 +18,10 @@ browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver po
 browsers_packages+=(chromium-sandbox)
 # What scripts/package needs beside the builds, and what the tests use to
 # check its artifacts.
-package_packages=(dpkg-dev zip git)
-package_checks_packages=(lintian desktop-file-utils unzip diffoscope-minimal icoutils libxml2-utils)
+package_packages=(dpkg-dev build-essential debhelper zip git)
+# librsvg2-common lets appstreamcli compose read the SVG icon.
+package_checks_packages=(lintian desktop-file-utils appstream appstream-compose librsvg2-common mandoc unzip
+  diffoscope-minimal icoutils libxml2-utils)
 # Node.js and npm from Debian, unless they are there already: the web build
 # installs Closure Compiler with npm.
 command -v node > /dev/null || web_packages+=(nodejs)
@@ -39,8 +41,8 @@ ensure_packages() {
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
-      package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, zip and git" ;;
-      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, unzip, diffoscope, icoutils and xmllint" ;;
+      package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, build-essential, debhelper, zip and git" ;;
+      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, AppStream with its compose addon, mandoc, unzip, diffoscope, icoutils and xmllint" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
@@ -115,6 +117,8 @@ ensure_node_packages() {
   for file in package.json package-lock.json .npmrc; do
     cp "$from/$file" "$folder/"
   done
-  (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error) >&2 || return
+  # npm's cache goes into the build folder, so that an unwritable HOME (as on
+  # Debian's build machines) is no obstacle.
+  (cd "$folder" && npm_config_cache="$PWD/.npm-cache" npm ci --no-audit --no-fund --loglevel=error) >&2 || return
   cp "$from/package-lock.json" "$installed"
 }

@@ -1,44 +1,75 @@
 #!/usr/bin/env bash
-# Builds the downloads again, later, from a copy of the checkout at another
-# path and under another umask, and checks that they are byte for byte the
-# ones in DIST. When they are not, it names each artifact that differs and
-# shows where (diffoscope). The copy's Windows build takes freeglut's source
-# from the user's cache, where the first build left it (scripts/windows-build).
+# Builds the downloads again, later, from the source archive in DIST as a
+# user unpacks it (no git), on another filesystem (tmpfs), under another
+# locale and umask, and checks that they are byte for byte the ones in DIST,
+# the source archive included. Changes in the checkout since its last commit
+# are copied over the unpacked archive, since the other downloads are built
+# from the files as they are. When the downloads differ, it names each one
+# and shows where (diffoscope).
+# The copy's Windows build takes freeglut's source from the user's cache,
+# where the first build left it (scripts/windows-build).
 # Usage: reproducible.sh CHECKOUT DIST WORK
 set -euo pipefail
 checkout="$1"
 dist="$2"
 work="$3"
-copy="$work/another-checkout"
 [ -f "$dist/SHA256SUMS" ] || { echo "no SHA256SUMS in $dist: run scripts/package first"; exit 1; }
-# The source archive tells whether DIST is of the checkout's last commit.
 source_archive="$(cd "$dist" && ls plovantricGlut-*[0-9].tar.gz)"
-if ! git -C "$checkout" archive --format=tar --prefix="${source_archive%.tar.gz}/" HEAD | gzip -9 -n | cmp -s - "$dist/$source_archive"; then
-  echo "$dist is not of the checkout's last commit (its $source_archive differs): run scripts/package again"
+name="${source_archive%.tar.gz}"
+
+# The copy goes on a filesystem of another kind than the checkout's.
+filesystem="$(stat -f -c %T "$checkout")"
+if [ ! -d /dev/shm ] || [ "$(stat -f -c %T /dev/shm)" = "$filesystem" ]; then
+  echo "no filesystem of another kind than the checkout's ($filesystem) at /dev/shm to build the copy on"
   exit 1
 fi
+copies="$(mktemp -d /dev/shm/plovantricGlut-reproduced.XXXXXX)"
+copy="$copies/$name"
 rm -rf "$work"
 mkdir -p "$work"
-umask 077
-# The same last commit, then the files as they are in the checkout.
-git clone -q --no-hardlinks "$checkout" "$copy"
-git -C "$checkout" ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [ -e "$checkout/$file" ] && printf '%s\0' "$file"; done |
-  tar -C "$checkout" --null -T - -cf - | tar -C "$copy" -xf -
-echo "== building the downloads again in $copy"
-bash "$copy/scripts/package" > /dev/null 2> "$work/package.log" || {
+# What the copy made stays in WORK, for a look when they differ.
+trap 'if [ -d "$copy/dist" ]; then cp -R "$copy/dist" "$work/copy-dist"; fi; rm -rf "$copies"' EXIT
+tar -xzf "$dist/$source_archive" -C "$copies"
+
+uncommitted=no
+if [ -e "$checkout/.git" ]; then
+  mkdir "$work/last-commit"
+  git -C "$checkout" archive --format=tar HEAD | tar -C "$work/last-commit" -xf -
+  if ! diff -r -q "$work/last-commit" "$copy"; then
+    echo "$dist is not of the checkout's last commit (its $source_archive differs): run scripts/package again"
+    exit 1
+  fi
+  if [ -n "$(git -C "$checkout" status --porcelain)" ]; then
+    uncommitted=yes
+    git -C "$checkout" diff --name-only -z --no-renames HEAD | while IFS= read -r -d '' file; do
+      rm -f "$copy/$file"
+    done
+    { git -C "$checkout" diff --name-only -z --no-renames --diff-filter=d HEAD
+      git -C "$checkout" ls-files -z --others --exclude-standard; } |
+      tar -C "$checkout" --null -T - -cf - | tar -C "$copy" -xf -
+  fi
+fi
+
+echo "== building the downloads again in $copy ($(stat -f -c %T "$copy"), LC_ALL=C.UTF-8, umask 077)"
+(umask 077 && env -u SOURCE_DATE_EPOCH LANG=C.UTF-8 LC_ALL=C.UTF-8 bash "$copy/scripts/package") > /dev/null 2> "$work/package.log" || {
   cat "$work/package.log"
   echo "scripts/package failed in the copy"
   exit 1
 }
-if cmp -s "$dist/SHA256SUMS" "$copy/dist/SHA256SUMS"; then
-  echo "== the same artifacts, byte for byte:"
-  cat "$dist/SHA256SUMS"
+sums() {
+  if [ "$uncommitted" = yes ]; then grep -vF "  $source_archive" "$1/SHA256SUMS"; else cat "$1/SHA256SUMS"; fi
+}
+if [ "$uncommitted" = yes ]; then
+  echo "== the checkout has changes since its last commit, so $source_archive (of the last commit) is not compared"
+fi
+if [ "$(sums "$dist")" = "$(sums "$copy/dist")" ]; then
+  echo "== the same downloads, byte for byte:"
+  sums "$dist"
   exit 0
 fi
-echo "== the artifacts differ from those in $dist:"
-diff "$dist/SHA256SUMS" "$copy/dist/SHA256SUMS" || true
-for artifact in $(cut -d' ' -f3 "$dist/SHA256SUMS" "$copy/dist/SHA256SUMS" | sort -u); do
+echo "== the downloads differ from those in $dist:"
+diff <(sums "$dist") <(sums "$copy/dist") || true
+for artifact in $( (sums "$dist"; sums "$copy/dist") | cut -d' ' -f3 | sort -u); do
   if cmp -s "$dist/$artifact" "$copy/dist/$artifact"; then
     continue
   fi
