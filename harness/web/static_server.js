@@ -1,6 +1,7 @@
 // A static file server on 127.0.0.1 at a free port, serving one folder, counting the bytes it sends, raw and as gzip
 // would compress them, and noting the requests it fails.
 'use strict';
+const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -21,9 +22,24 @@ function withHeadScript(html, script) {
   return head ? html.slice(0, head.index + head[0].length) + tag + html.slice(head.index + head[0].length) : tag + html;
 }
 
+// The site's headers for an HTML file that carries the head script: a Content-Security-Policy that allows inline
+// scripts by their hashes (script-src 'sha256-...') allows the head script's too, so that it runs where the page's
+// own scripts do; any other policy is sent as it is.
+function headersWithHeadScript(headers, script) {
+  const policy = headers['Content-Security-Policy'];
+  if (policy === undefined) {
+    return headers;
+  }
+  const hash = `'sha256-${crypto.createHash('sha256').update(script).digest('base64')}'`;
+  return {
+    ...headers,
+    'Content-Security-Policy': policy.replace(/(^|;)(\s*script-src\s[^;]*'sha256-[^;]*)/, `$1$2 ${hash}`),
+  };
+}
+
 // Resolves to { url, bytesSent(), gzipBytes(), failedRequests(), setHeadScript(script), close() } once the server
 // listens. The bytes are those of the folder's files only, not of a head script. headers are sent with every HTML
-// file besides the server's own (a site's Content-Security-Policy, say).
+// file besides the server's own (a site's Content-Security-Policy, say, which then allows the head script too).
 function serveFolder(folder, { headers = {} } = {}) {
   const root = path.resolve(folder);
   let bytesSent = 0;
@@ -51,15 +67,15 @@ function serveFolder(folder, { headers = {} } = {}) {
         return;
       }
       bytesSent += body.length;
-      const sent = headScript !== null && path.extname(file) === '.html'
-        ? Buffer.from(withHeadScript(body.toString('utf8'), headScript)) : body;
+      const html = path.extname(file) === '.html';
+      const sent = headScript !== null && html ? Buffer.from(withHeadScript(body.toString('utf8'), headScript)) : body;
       response.writeHead(200, {
         'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
         'Content-Length': sent.length,
         // Fetched again on every load, but, unlike no-store, kept in the
         // browsers' back/forward cache, as a site's page is.
         'Cache-Control': 'no-cache',
-        ...(path.extname(file) === '.html' ? headers : {}),
+        ...(html ? (headScript !== null ? headersWithHeadScript(headers, headScript) : headers) : {}),
       });
       gzipBytes += zlib.gzipSync(body, { level: 9 }).length;
       response.end(sent);

@@ -29,8 +29,13 @@ const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
 const trouble = /^plovantricGlut could not start: .+ serve its folder \(python3 -m http\.server\)/;
 // What a screen reader says of the picture.
 const pictureName = 'Two white shapes on black: an upright rectangle left of centre and a tilted one right of it';
-// The policy the page needs, as the README gives it to a site.
-const pagePolicy = "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:";
+// The policy the page needs, as its build writes it beside the page for a site to send.
+const policyFile = path.join(pageFolder, 'content-security-policy.txt');
+const policyHeader = /^Content-Security-Policy: (.+)\n$/.exec(fs.readFileSync(policyFile, 'utf8'));
+if (!policyHeader) {
+  throw new Error(`${policyFile} holds no one line "Content-Security-Policy: ..."`);
+}
+const pagePolicy = policyHeader[1];
 
 fs.rmSync(artifacts, { recursive: true, force: true });
 fs.mkdirSync(artifacts, { recursive: true });
@@ -274,13 +279,15 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
     }
   }
 
-  it(`shows the picture under the policy the page needs: ${pagePolicy}`, () =>
+  it(`shows the picture under the policy the page needs, from ${path.basename(policyFile)}: ${pagePolicy}`, () =>
     withPage(pageFolder, async (session) => {
-      assert.deepEqual(await problemsOf(session, 'policy'), []);
+      const problems = await problemsOf(session, 'policy');
+      assert.deepEqual(problems, [], `under the policy in ${policyFile} (a refused script or style: its hash there ` +
+        `is not the page's): ${problems.join('; ')}`);
     }, { headers: { 'Content-Security-Policy': pagePolicy } }));
 
   // Each: the setting, the browser's options for it, and what the page's line must say.
-  const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on .+ \(script-src 'unsafe-inline'\)\.$/;
+  const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on .+ by their hashes, as content-security-policy\.txt beside it gives them\.$/;
   // Each: the setting, the browser's options for it, what the page's line
   // must say, and whether the page's style applies (its black canvas).
   const blockers = [
