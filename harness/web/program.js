@@ -11,8 +11,10 @@ module.exports = {
     drawMs: 15000,
     // For the compositor to put a drawn frame on the screen.
     onScreenMs: 100,
-    // For a capture of the canvas to show the expected picture, and between tries.
-    pictureMs: 10000,
+    // For a capture of the canvas to show the expected picture, and between tries: with two
+    // test runs at once, WebKit's MiniBrowser has kept its loading bar over the page for more
+    // than 10 s after Back.
+    pictureMs: 30000,
     pictureRetryMs: 200,
   },
 };
