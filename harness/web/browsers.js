@@ -86,6 +86,8 @@ const engines = {
       print: 'WebKitWebDriver does not print (it knows no print command)',
       phoneScreen: "MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen",
       forcedColours: 'WebKit has no forced colours (contrast themes)',
+      screenAfterHistory: "after Back or Forward, MiniBrowser can leave its loading bar over the top of the page " +
+        'on the screen, where the canvas is captured from',
     },
     launch: (executablePath, settings) => WebDriverBrowser.launch({
       driverPath: executableNamed('WebKitWebDriver'),

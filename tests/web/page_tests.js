@@ -212,12 +212,25 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
   it('shows the picture exactly again after Back and Forward through the back/forward cache, silently', (t) =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
+      const offScreen = PageSession.limitOf(engine, 'screenAfterHistory');
       const address = await session.evaluate(() => window.location.href);
       for (const [restores, away] of [[1, 'away'], [2, 'forward']]) {
+        const beforeAway = await session.watch();
         await session.navigate(away, 'about:blank');
         await session.navigate('back', address);
         assert.equal((await session.watch()).restores, restores, 'the page was loaded again, not restored from the cache');
-        assert.equal(await showsScene(session, size, size, `restored-${restores}`), '');
+        if (offScreen) {
+          // The kept buffer holds the picture whether or not the page drew again, so the redraw is asked for too.
+          await session.waitForDrawAfter(beforeAway, `restore ${restores}`);
+          const { ok, report } = await session.bufferShowsScene(checker, size, size,
+            path.join(artifacts, `restored-${restores}-buffer.png`));
+          assert.ok(ok, report);
+        } else {
+          assert.equal(await showsScene(session, size, size, `restored-${restores}`), '');
+        }
+      }
+      if (offScreen) {
+        t.diagnostic(`the drawing buffer is compared, not the screen: ${offScreen}`);
       }
       const browsersOwn = PageSession.limitOf(engine, 'quietHistory');
       if (browsersOwn) {
