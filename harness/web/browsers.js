@@ -52,6 +52,7 @@ const engines = {
     ties: 'left-bottom',
     needsDisplay: true,
     limits: {
+      manyContexts: 'Firefox gives each of 20 frames a WebGL context here, so none meets a context taken away',
       quietHistory: 'Firefox asks the server for /favicon.ico when it goes back to a page, whatever icon the page names',
     },
     launch: (executablePath, settings) => PuppeteerBrowser.launch({

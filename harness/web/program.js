@@ -6,6 +6,8 @@ module.exports = {
   title: 'plovantricGlut',
   // The window's width and height in CSS pixels.
   windowSize: 400,
+  // How long the page waits for a lost WebGL context to come back before its line says so.
+  contextLostLineMs: 3000,
   waits: {
     // For a frame that draws: the first one, or the one after a change.
     drawMs: 15000,

@@ -17,6 +17,9 @@ const browserMethods = [
 const pageMethods = [
   // evaluate(fn, ...args): resolves to fn(...args) run in the page (awaited when async), which must survive JSON.
   'evaluate',
+  // evaluateInFrame(index, fn, ...args): the same in the page's index-th frame (in the order of its markup), as
+  // the driver runs it, which a frame's sandbox that stops the frame's own scripts does not stop.
+  'evaluateInFrame',
   // title(): the page's title.
   'title',
   // waitFor(fn, timeoutMs, ...args): resolves once fn(...args) is true in the page; rejects after timeoutMs.

@@ -29,6 +29,16 @@ class PuppeteerPage {
     return this.page.evaluate(fn, ...args);
   }
 
+  // Through an element's handle, which lives in puppeteer's own world of the frame.
+  async evaluateInFrame(index, fn, ...args) {
+    const frame = this.page.mainFrame().childFrames()[index];
+    if (!frame) {
+      throw new Error(`the page has no frame ${index}`);
+    }
+    const root = await frame.$('html');
+    return root.evaluate((element, source, values) => (0, eval)(`(${source})`)(...values), fn.toString(), args);
+  }
+
   title() {
     return this.page.title();
   }
