@@ -476,8 +476,9 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
     withPage(framingPage('20', Array.from({ length: 20 }, () => '<iframe width="100" height="100"></iframe>')),
       async (session) => {
         const shown = (view) => view.canvas.width === 100;
+        const deadline = Date.now() + contextLostLineMs + waits.drawMs;
         for (let frame = 0; frame < 20; frame += 1) {
-          await frameViewOnce(session, frame, (view) => shown(view) || view.line !== null, contextLostLineMs + waits.drawMs);
+          await frameViewOnce(session, frame, (view) => shown(view) || view.line !== null, Math.max(0, deadline - Date.now()));
         }
         await delay(contextLostLineMs + 1000); // for the last frames' contexts to be lost and said
         let said = 0;
