@@ -108,8 +108,8 @@ mergeInto(LibraryManager.library, {
     },
 
     // Asks for a lost context back, where the browser allows it: it restores
-    // on its own a context lost to a GPU reset, but not one it took for
-    // another page's, nor, in Chromium, after repeated GPU crashes.
+    // on its own a context lost to a GPU reset, but one that it took for
+    // another page's comes back only when asked.
     askForContext: function() {
       if (GL.gl.isContextLost() && PageWindow.restorer) {
         PageWindow.restorer.restoreContext();
