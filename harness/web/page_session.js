@@ -301,6 +301,12 @@ class PageSession {
     });
   }
 
+  // Hides the page behind another tab and shows it again, as a user who
+  // looks at another tab and comes back.
+  showAgain() {
+    return this.page.showAgain();
+  }
+
   // Sends the page one kind of input over its canvas's centre: "touch" (a
   // tap), "mouse" (a move and a click), "keys" (a letter and an arrow key)
   // or "wheel" (a turn of the wheel).

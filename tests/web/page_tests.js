@@ -422,21 +422,29 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
       }));
   }
 
-  it(`says so within ${contextLostLineMs} ms when its lost context does not come back, its canvas black, and asks ` +
-    'for it back when clicked', () =>
-    withPage(pageFolder, async (session) => {
-      await session.waitForFirstPaint();
-      await session.loseContext();
-      await session.waitForText(lostLine, contextLostLineMs + waits.drawMs);
-      assert.ok(await session.hasAccessible('#trouble', 'alert', null), 'the line is no alert');
-      const { ok, report } = await session.canvasIsBlank(checker, size, size, path.join(artifacts, 'lost-for-good.png'));
-      assert.ok(ok, report);
-      const before = await session.watch();
-      await session.sendInput('mouse');
-      await session.waitForDrawAfter(before, 'a click on the page with its context lost');
-      assert.equal(await session.text(), '', 'the line stayed');
-      assert.equal(await showsScene(session, size, size, 'lost-for-good-clicked'), '');
-    }));
+  // Each: how the page is asked to get its context back, and why the engine cannot do it.
+  const askings = [
+    ['clicked', (session) => session.sendInput('mouse'), false],
+    ['shown again after another tab', (session) => session.showAgain(), PageSession.limitOf(engine, 'showAgain')],
+  ];
+  for (const [when, ask, skip] of askings) {
+    it(`says so within ${contextLostLineMs} ms when its lost context does not come back, its canvas black, and asks ` +
+      `for it back when ${when}`, { skip }, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        await session.loseContext();
+        await session.waitForText(lostLine, contextLostLineMs + waits.drawMs);
+        assert.ok(await session.hasAccessible('#trouble', 'alert', null), 'the line is no alert');
+        const name = `lost-for-good-${when.replace(/\W+/g, '-')}`;
+        const { ok, report } = await session.canvasIsBlank(checker, size, size, path.join(artifacts, `${name}.png`));
+        assert.ok(ok, report);
+        const before = await session.watch();
+        await ask(session);
+        await session.waitForDrawAfter(before, `the page ${when} with its context lost`);
+        assert.equal(await session.text(), '', 'the line stayed');
+        assert.equal(await showsScene(session, size, size, `${name}-back`), '');
+      }));
+  }
 
   it('shows the whole picture, exactly, at 200 x 200 in a 300 x 200 frame from another origin, with no scrolling', () =>
     withPage(framingPage('300x200', ['<iframe width="300" height="200"></iframe>']), async (session) => {

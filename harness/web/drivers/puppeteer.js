@@ -59,6 +59,18 @@ class PuppeteerPage {
     });
   }
 
+  // A hidden page runs no animation frames, so its state is polled by the clock.
+  async showAgain() {
+    const other = await this.page.browser().newPage();
+    try {
+      await other.bringToFront();
+      await this.page.waitForFunction(() => document.hidden, { timeout: 30000, polling: 50 });
+      await this.page.bringToFront();
+    } finally {
+      await other.close();
+    }
+  }
+
   // One kind of input at a point of the viewport, in CSS pixels (see PageSession.sendInput).
   async sendInput(kind, { x, y }) {
     const inputs = {

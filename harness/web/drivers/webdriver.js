@@ -356,6 +356,10 @@ class WebDriverPage {
     return Promise.reject(new Error("WebKit's page zoom leaves devicePixelRatio as it is"));
   }
 
+  showAgain() {
+    return Promise.reject(new Error("a tab of MiniBrowser's that WebDriver switches to leaves the page visible"));
+  }
+
   // One kind of input at a point of the viewport, in CSS pixels (see
   // PageSession.sendInput), through WebDriver's actions.
   async sendInput(kind, centre) {
