@@ -85,11 +85,22 @@ mergeInto(LibraryManager.library, {
       PageWindow.postRedisplay();
     },
 
-    // The window's asked size, shrunk in proportion to the page's viewport.
-    fit: function() {
+    // Sizes the window to its asked size, shrunk in proportion to the page's
+    // viewport: always, or only when that size changes (a change of ratio
+    // alone is followRatio's).
+    fit: function(always) {
       var scale = Math.min(1, window.innerWidth / PageWindow.askedWidth, window.innerHeight / PageWindow.askedHeight);
-      PageWindow.resize(Math.max(1, Math.floor(PageWindow.askedWidth * scale)),
-        Math.max(1, Math.floor(PageWindow.askedHeight * scale)));
+      var width = Math.max(1, Math.floor(PageWindow.askedWidth * scale));
+      var height = Math.max(1, Math.floor(PageWindow.askedHeight * scale));
+      if (always || width != PageWindow.width || height != PageWindow.height) {
+        PageWindow.resize(width, height);
+      }
+    },
+
+    followRoom: function() {
+      if (PageWindow.fitting) {
+        PageWindow.fit(false);
+      }
     },
 
     postRedisplay: function() {
@@ -192,12 +203,11 @@ mergeInto(LibraryManager.library, {
       }
     });
     document.addEventListener('click', PageWindow.askForContext);
-    window.addEventListener('resize', function() {
-      if (PageWindow.fitting) {
-        PageWindow.fit();
-      }
-    });
-    PageWindow.fit();
+    // A frame may have no size yet when its script runs, and get one with no
+    // resize event (Chromium): the page's width is watched too.
+    window.addEventListener('resize', PageWindow.followRoom);
+    new ResizeObserver(PageWindow.followRoom).observe(document.documentElement);
+    PageWindow.fit(true);
     Module['_glutReshapeWindow'] = _glutReshapeWindow;
     Module['started'] = true;
   },

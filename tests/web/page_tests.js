@@ -434,7 +434,12 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
         await session.waitForFirstPaint();
         await session.loseContext();
         await session.waitForText(lostLine, contextLostLineMs + waits.drawMs);
-        assert.ok(await session.hasAccessible('#trouble', 'alert', null), 'the line is no alert');
+        // The browser puts the line shown into its accessibility tree a moment later.
+        const deadline = Date.now() + waits.drawMs;
+        while (!(await session.hasAccessible('#trouble', 'alert', null))) {
+          assert.ok(Date.now() < deadline, `the line is no alert within ${waits.drawMs} ms of being shown`);
+          await delay(200);
+        }
         const name = `lost-for-good-${when.replace(/\W+/g, '-')}`;
         const { ok, report } = await session.canvasIsBlank(checker, size, size, path.join(artifacts, `${name}.png`));
         assert.ok(ok, report);
