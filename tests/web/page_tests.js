@@ -166,6 +166,19 @@ async function frameViewOnce(session, frame, done, timeoutMs = waits.drawMs) {
   }
 }
 
+// Whether frame's canvas buffer holds the scene at side x side, judged again until it does or the harness's wait
+// for a frame ends: '' or the report on the last capture, kept in artifacts/ as name.png.
+async function frameShowsScene(session, frame, side, name) {
+  const deadline = Date.now() + waits.drawMs;
+  for (;;) {
+    const { ok, report } = await session.bufferShowsScene(checker, side, side, path.join(artifacts, `${name}.png`), frame);
+    if (ok || Date.now() > deadline) {
+      return ok ? '' : report;
+    }
+    await delay(200);
+  }
+}
+
 // A copy of the page in a browser that offers no WebGL: every canvas refuses a WebGL context.
 function withoutWebGL(page) {
   return page.replace('<head>', '<head><script>HTMLCanvasElement.prototype.getContext = () => null;</script>');
@@ -451,18 +464,19 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
       }));
   }
 
-  it('shows the whole picture, exactly, at 200 x 200 in a 300 x 200 frame from another origin, with no scrolling', () =>
+  it('shows the whole picture, exactly, at 200 x 200 in a 300 x 200 frame from another origin, with no scrolling, ' +
+    'and at 120 x 120 once the frame is 120 high', () =>
     withPage(framingPage('300x200', ['<iframe width="300" height="200"></iframe>']), async (session) => {
       const view = await frameViewOnce(session, 0, (seen) => seen.canvas.width === 200);
       assert.deepEqual(view, { canvas: { width: 200, height: 200, left: 0, top: 0, shownWidth: 200, shownHeight: 200 },
         scrolls: false, line: null });
-      const shot = path.join(artifacts, 'framed-300x200.png');
-      let verdict;
-      const deadline = Date.now() + waits.drawMs;
-      do {
-        verdict = await session.bufferShowsScene(checker, 200, 200, shot, 0);
-      } while (!verdict.ok && Date.now() < deadline && (await delay(200), true));
-      assert.ok(verdict.ok, verdict.report);
+      assert.equal(await frameShowsScene(session, 0, 200, 'framed-300x200'), '');
+      // The frame made smaller, as a site's layout or a turned phone does: the window follows.
+      await session.evaluate(() => { document.querySelector('iframe').height = '120'; });
+      const smaller = await frameViewOnce(session, 0, (seen) => seen.canvas.width === 120);
+      assert.deepEqual(smaller.canvas, { width: 120, height: 120, left: 0, top: 0, shownWidth: 120, shownHeight: 120 },
+        'in the frame made 300 x 120');
+      assert.equal(await frameShowsScene(session, 0, 120, 'framed-300x120'), '');
     }));
 
   // Each: the frame, what is in it, and what its line must say.
