@@ -4,8 +4,11 @@
 # place, the colours), the desktop entry, the metainfo (name, summary,
 # description, latest release), debian/changelog (its latest entry's upstream
 # version and date), debian/control (the long description), the Windows
-# README, the downloads' names in README.md and docs/, and what the build
-# made from product.txt: the manual page and, when given, the web page.
+# README's heading, the window's title, size and place where prose gives
+# them (README.md, docs/, the Windows README, debian/control, product.txt's
+# own description), the downloads' names in README.md and docs/, and what
+# the build made from product.txt: the manual page and, when given, the web
+# page.
 # Usage: cmake -DSOURCE=DIR -DMAN_PAGE=FILE [-DWEB_PAGE=FILE] -P product_facts.cmake
 cmake_minimum_required(VERSION 3.16)
 include(${SOURCE}/cmake/ProductFacts.cmake)
@@ -185,13 +188,32 @@ set(file ${SOURCE}/packaging/windows/README.txt)
 file(READ ${file} text)
 plain_text(text "${text}")
 agree_match(${file} "the heading's name" "${text}" "^([^ ]*) for Windows" "${PLOVANTRIC_TITLE}")
-first(found "${text}" "([^ ]* opens one [0-9]+ x [0-9]+ window titled \"[^\"]*\")")
-string(CONCAT wanted "${PLOVANTRIC_TITLE} opens one ${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT} window "
-       "titled \"${PLOVANTRIC_TITLE}\"")
-agree(${file} "the window" "${found}" "${wanted}")
+# The words that name the window, wherever they are written: its title
+# (titled "..."), its size ("W x H window", "W by H window") and its place
+# ("screen position (X, Y)").
+file(GLOB pages ${SOURCE}/README.md ${SOURCE}/docs/*.md)
+foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/windows/README.txt ${SOURCE}/debian/control)
+  file(READ ${file} text)
+  string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
+  foreach(words
+      "titled \"([^\"]*)\":the window's title:${PLOVANTRIC_TITLE}"
+      "([0-9]+ (x|by) [0-9]+) window:the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "screen position \\(([0-9]+, [0-9]+)\\):the window's position:${place}")
+    string(REGEX MATCH "^([^:]+):([^:]+):(.*)$" parts "${words}")
+    set(regex "${CMAKE_MATCH_1}")
+    set(what "${CMAKE_MATCH_2}")
+    set(wanted "${CMAKE_MATCH_3}")
+    string(REGEX MATCHALL "${regex}" mentions "${text}")
+    list(REMOVE_DUPLICATES mentions)
+    foreach(mention IN LISTS mentions)
+      first(found "${mention}" "${regex}")
+      string(REPLACE " by " " x " found "${found}")
+      agree(${file} "${what} in '${mention}'" "${found}" "${wanted}")
+    endforeach()
+  endforeach()
+endforeach()
 
 # The downloads' names carry the version (plovantricglut_1.0_amd64.deb, plovantricGlut-1.0.tar.gz).
-file(GLOB pages ${SOURCE}/README.md ${SOURCE}/docs/*.md)
 foreach(file IN LISTS pages)
   file(READ ${file} text)
   string(REGEX MATCHALL "plovantric[Gg]lut[-_][0-9][0-9.]*[0-9]" names "${text}")
