@@ -240,7 +240,9 @@ string(CONCAT wanted "opens one ${PLOVANTRIC_WINDOW_WIDTH} by ${PLOVANTRIC_WINDO
        "at screen position (${place}), titled \\(lq${PLOVANTRIC_TITLE}\\(rq")
 agree(${file} "the window" "${found}" "${wanted}")
 
-if(WEB_PAGE)
+if(NOT WEB_PAGE)
+  message("No web page given (PLOVANTRIC_WEB_PAGE in the test tree): its words are not checked.")
+else()
   set(file ${WEB_PAGE})
   file(READ ${file} text)
   # The page's own markup, before its script.
