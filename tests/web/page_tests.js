@@ -10,7 +10,7 @@ const { describe, it } = require('node:test');
 const { setTimeout: delay } = require('node:timers/promises');
 const { PageSession } = require('../../harness/web/page_session');
 const { checkPicture } = require('../../harness/web/picture_check');
-const { title, windowSize: size, contextLostLineMs, waits } = require('../../harness/web/program');
+const { title, windowSize: size, pictureLabel: pictureName, contextLostLineMs, waits } = require('../../harness/web/program');
 
 function setting(name) {
   const value = process.env[name];
@@ -31,8 +31,6 @@ const trouble = /^plovantricGlut could not start: .+\. It needs WebGL: try anoth
 const lostLine = /^plovantricGlut cannot show its picture: the browser took its graphics away\. Reload the page, or click it, to get them back\.$/;
 // The page's markup's line, for when its script does not run.
 const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on; if this page is in a frame that stops its scripts \(a sandbox\), open it on its own\.$/;
-// What a screen reader says of the picture.
-const pictureName = 'Two white shapes on black: an upright rectangle left of centre and a tilted one right of it';
 // The policy the page needs, as its build writes it beside the page for a site to send.
 const policyFile = path.join(pageFolder, 'content-security-policy.txt');
 const policyHeader = /^Content-Security-Policy: (.+)\n$/.exec(fs.readFileSync(policyFile, 'utf8'));
