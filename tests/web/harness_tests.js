@@ -1,6 +1,6 @@
 // The web harness's own faults, where a user meets them: the static server that scripts/web and the page tests serve
-// the page with answers 400 to a request it cannot read and goes on serving; a WebDriver answer that is not
-// WebDriver's says which request it answered, its status and its body's first line.
+// the page with answers 400 to a request it cannot read and goes on serving, and serves nothing outside its folder; a
+// WebDriver answer that is not WebDriver's says which request it answered, its status and its body's first line.
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
@@ -37,6 +37,27 @@ it('answers 400 to a path that is not percent-encoded UTF-8, and serves the page
   } finally {
     await server.close();
     fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+it('serves nothing outside its folder, not even from a folder whose name starts with its own', async () => {
+  const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-served-'));
+  const folder = path.join(parent, 'site');
+  for (const [file, text] of [['site/index.html', '<p>the page</p>'], ['site-evil/secret.txt', 'secret'],
+    ['secret.txt', 'secret']]) {
+    fs.mkdirSync(path.dirname(path.join(parent, file)), { recursive: true });
+    fs.writeFileSync(path.join(parent, file), text);
+  }
+  const server = await serveFolder(folder);
+  try {
+    // An encoded slash is a separator once decoded, so that ".." climbs: back into the folder is inside it.
+    assert.deepEqual(await get(server.url, '/..%2fsite%2findex.html'), { status: 200, body: '<p>the page</p>' });
+    for (const outside of ['/..%2fsecret.txt', '/..%2fsite-evil%2fsecret.txt']) {
+      assert.equal((await get(server.url, outside)).status, 404, `the answer to ${outside}`);
+    }
+  } finally {
+    await server.close();
+    fs.rmSync(parent, { recursive: true, force: true });
   }
 });
 
