@@ -2,10 +2,11 @@
 # Checks that an icon is the program's picture, with the harness's picture
 # checker: an SVG as rsvg-convert draws it at its own size, 400 x 400, where
 # its antialiasing may grey the pixels whose centres lie exactly on a slanted
-# edge and only those (ties: any colour); a Windows .ico image by image, each
-# exactly as the program shows the scene in a window of that size (Mesa's
-# llvmpipe's ties). The drawings, and the expected pictures of any that
-# differ, stay in WORK.
+# edge and only those (ties: any colour), on white as a light desktop shows
+# it, so that a background left transparent shows; a Windows .ico image by
+# image, each exactly as the program shows the scene in a window of that size
+# (Mesa's llvmpipe's ties). The drawings, and the expected pictures of any
+# that differ, stay in WORK.
 # Usage: icon_shows_scene.sh CHECK_PICTURE WORK ICON.svg|ICON.ico
 check="$1"
 work="$2"
@@ -14,7 +15,7 @@ rm -rf "$work"
 mkdir -p "$work"
 case "$icon" in
   *.svg)
-    rsvg-convert --format=png -o "$work/icon.png" "$icon" || { echo "rsvg-convert cannot draw $icon"; exit 1; }
+    rsvg-convert --format=png --background-color=white -o "$work/icon.png" "$icon" || { echo "rsvg-convert cannot draw $icon"; exit 1; }
     exec "$check" "$work/icon.png" 400 400 any "$work/expected.png"
     ;;
   *.ico)
