@@ -5,7 +5,8 @@
 # (Explorer's, and the window's: the toolkit loads the one named GLUT_ICON),
 # which must be the program's picture image by image, and that it and the
 # toolkit's DLL are stripped.
-# Usage: windows_resources.sh OBJDUMP WINDRES CHECK_PICTURE VERSION FOLDER WORK
+# Usage: windows_resources.sh OBJDUMP WINDRES CHECK_PICTURE VERSION FOLDER WORK TITLE SUMMARY
+# (VERSION, TITLE and SUMMARY as product.txt gives them)
 set -uo pipefail
 objdump="$1"
 windres="$2"
@@ -13,6 +14,8 @@ check_picture="$3"
 version="$4"
 folder="$5"
 work="$6"
+title="$7"
+summary="$8"
 exe="$folder/plovantricGlut.exe"
 rm -rf "$work"
 mkdir -p "$work"
@@ -39,11 +42,15 @@ done
 
 resources="$("$windres" --input-format=coff --output-format=rc -i "$exe" 2> "$work/windres.log")" ||
   fail "windres cannot read the resources of $exe: $(cat "$work/windres.log")"
-v="${version//./\\.}"
+# literal TEXT: TEXT as an extended regular expression that matches it alone.
+literal() {
+  sed 's/[][\.*^$+?(){}|]/\\&/g' <<< "$1"
+}
+v="$(literal "$version")"
 # Windows's numeric versions have four numbers: the version's, then zeros.
 IFS=. read -r -a numbers <<< "$version.0.0.0"
 numeric="${numbers[0]}, ${numbers[1]}, ${numbers[2]}, ${numbers[3]}"
-has "version information: product" "$resources" '^ +VALUE "ProductName", "plovantricGlut"$'
+has "version information: product $title" "$resources" "^ +VALUE \"ProductName\", \"$(literal "$title")\"\$"
 has "version information: product version $version" "$resources" "^ +VALUE \"ProductVersion\", \"$v\"\$"
 has "version information: file version $version" "$resources" "^ +VALUE \"FileVersion\", \"$v\"\$"
 has "version information: numeric file version $numeric" "$resources" "^ +FILEVERSION $numeric\$"
@@ -55,7 +62,7 @@ has "version information: internal name" "$resources" '^ +VALUE "InternalName", 
 read -r language codePage <<< "$(sed -n 's/^ *VALUE "Translation", \(0x[0-9a-f]*\), \([0-9]*\)$/\1 \2/p' <<< "$resources")"
 block="$(printf '%04x%04x' "${language:-0}" "${codePage:-0}")"
 has "version information: the strings in the translation's language ($block)" "$resources" "^ +BLOCK \"$block\"\$"
-has "version information: description" "$resources" '^ +VALUE "FileDescription", "[^"]+"$'
+has "version information: description" "$resources" "^ +VALUE \"FileDescription\", \"$(literal "$summary")\"\$"
 has "version information: copyright" "$resources" '^ +VALUE "LegalCopyright", "Copyright [^"]+"$'
 has "version information: licence" "$resources" '^ +VALUE "Comments", "MIT License[^"]*"$'
 has "version information: the executable's name" "$resources" '^ +VALUE "OriginalFilename", "plovantricGlut\.exe"$'
