@@ -1,4 +1,5 @@
 // Measures the program against its floor, its limit and two alternatives from outside, through a private X server.
+#include "bench/statistics.h"
 #include "harness/command_line.h"
 #include "harness/picture.h"
 #include "harness/program_process.h"
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -35,18 +35,6 @@ struct Contender {
     long idleTicks = 0;
     long peakResidentKiB = 0;
 };
-
-// The value below which that fraction of the values lie, between the two
-// nearest ones when it falls between them: the median (0.5) of an even count
-// is the mean of the two middle values.
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const double place = fraction * static_cast<double>(values.size() - 1);
-    const auto below = static_cast<std::size_t>(std::floor(place));
-    const auto above = static_cast<std::size_t>(std::ceil(place));
-    return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
-}
 
 // The window of a launch and its damage watch. Every top-level window that
 // the launch asks to map is watched from before its map on, as some toolkits

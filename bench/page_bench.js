@@ -5,19 +5,13 @@ const path = require('path');
 const { launchBrowser } = require('../harness/web/browsers');
 const { PageSession } = require('../harness/web/page_session');
 const { windowSize } = require('../harness/web/program');
+const { median, pairedRatio } = require('./statistics');
 
 const engines = ['chromium', 'firefox', 'webkit'];
 // An engine whose clock gives the page no finer than this many ms gets more rounds, so that its medians do not sit
 // on one tick of it.
 const coarseClockMs = 0.5;
 const coarseClockRounds = 4;
-
-// The middle value; for an even count, the mean of the two middle values.
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const half = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
-}
 
 // One load: navigation start to the end of the first frame that drew, and the bytes the page's server sent, raw and
 // gzipped.
@@ -78,7 +72,7 @@ function printTable(engineResults, pages) {
         continue;
       }
       row(`  paired ratio to ${page.name}`, programPages.map((_, programIndex) =>
-        median(times[programIndex].map((time, round) => time / times[index][round])).toFixed(2)));
+        pairedRatio(times[programIndex], times[index]).toFixed(2)));
     }
     row('  bytes', pages.map((page) => median(loads[page.name].map((load) => load.bytes))));
     row('  gzipped', pages.map((page) => median(loads[page.name].map((load) => load.gzipBytes))));

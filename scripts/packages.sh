@@ -1,4 +1,4 @@
-# Installs the Debian or Ubuntu packages that a script needs, when they are missing.
+# Installs the Debian packages that a script needs, when they are missing.
 # Sourced by the other scripts; "build", "tools", "test", "bench", "windows",
 # "web", "browsers", "package" and "package-checks" name the sets below. All
 # that these functions and apt print goes to standard error, so that a
@@ -46,7 +46,7 @@ ensure_packages() {
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
-    echo "Not a Debian or Ubuntu system, so nothing is installed: make sure you have $needs." >&2
+    echo "No apt-get or dpkg-query here, so nothing is installed: make sure you have $needs." >&2
     return 0
   fi
   for package in "${wanted[@]}"; do

@@ -14,7 +14,8 @@ tree="$work/tree"
 rm -rf "$work" && mkdir -p "$work" && dpkg-deb --extract "$package" "$tree" || exit 1
 metainfo="$tree/usr/share/metainfo/$id.metainfo.xml"
 [ -f "$metainfo" ] || { echo "the package holds no usr/share/metainfo/$id.metainfo.xml"; exit 1; }
-# A homepage is a fact that the project lacks yet (see the README's Install):
+# A homepage is a fact that the project lacks yet (see "The Debian package"
+# in docs/downloads.md):
 # AppStream 1.0 warns that it is missing, 0.16 does not know the check.
 homepage=""
 case "$("$appstreamcli" --version)" in

@@ -47,10 +47,21 @@ literal() {
   sed 's/[][\.*^$+?(){}|]/\\&/g' <<< "$1"
 }
 v="$(literal "$version")"
+# Windows's numeric versions have four numbers: the version's, then zeros.
+IFS=. read -r -a numbers <<< "$version.0.0.0"
+numeric="${numbers[0]}, ${numbers[1]}, ${numbers[2]}, ${numbers[3]}"
 has "version information: product $title" "$resources" "^ +VALUE \"ProductName\", \"$(literal "$title")\"\$"
 has "version information: product version $version" "$resources" "^ +VALUE \"ProductVersion\", \"$v\"\$"
 has "version information: file version $version" "$resources" "^ +VALUE \"FileVersion\", \"$v\"\$"
-has "version information: numeric file version $version" "$resources" "^ +FILEVERSION ${version//./, }, 0, 0\$"
+has "version information: numeric file version $numeric" "$resources" "^ +FILEVERSION $numeric\$"
+has "version information: numeric product version $numeric" "$resources" "^ +PRODUCTVERSION $numeric\$"
+has "version information: an application" "$resources" '^ +FILETYPE 0x1$'
+has "version information: internal name" "$resources" '^ +VALUE "InternalName", "plovantricGlut"$'
+# Windows reads the strings of the language and code page that the
+# translation names, as a block named by their four hexadecimal digits each.
+read -r language codePage <<< "$(sed -n 's/^ *VALUE "Translation", \(0x[0-9a-f]*\), \([0-9]*\)$/\1 \2/p' <<< "$resources")"
+block="$(printf '%04x%04x' "${language:-0}" "${codePage:-0}")"
+has "version information: the strings in the translation's language ($block)" "$resources" "^ +BLOCK \"$block\"\$"
 has "version information: description" "$resources" "^ +VALUE \"FileDescription\", \"$(literal "$summary")\"\$"
 has "version information: copyright" "$resources" '^ +VALUE "LegalCopyright", "Copyright [^"]+"$'
 has "version information: licence" "$resources" '^ +VALUE "Comments", "MIT License[^"]*"$'
@@ -72,11 +83,16 @@ has "manifest: DPI awareness for systems before Windows 10 1607" "$manifest" '<d
 has "manifest: UTF-8 as the active code page" "$manifest" '<activeCodePage[^>]*>UTF-8</activeCodePage>'
 has "manifest: Windows 10 and 11 among the supported systems" "$manifest" '<supportedOS Id="\{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a\}"/>'
 has "manifest: runs as the user who starts it" "$manifest" '<requestedExecutionLevel level="asInvoker"'
+has "manifest: the program's identity, version ${numeric//, /.}, for x86-64" "$manifest" \
+  "<assemblyIdentity type=\"win32\" name=\"plovantricGlut\" version=\"${numeric//, /\\.}\" processorArchitecture=\"amd64\"/>"
 
 # Explorer shows the first icon group, and the toolkit loads GLUT_ICON.
 groups="$(wrestool --list --type=14 "$exe")"
 has "icon: GLUT_ICON, the executable's first icon" "$(head -n 1 <<< "$groups")" "--name='GLUT_ICON'"
 if wrestool --extract --type=14 --name=GLUT_ICON -o "$work/GLUT_ICON.ico" "$exe" && [ -s "$work/GLUT_ICON.ico" ]; then
+  has "icon: images of 16, 32, 48 and 256 pixels" \
+    "$(icotool --list "$work/GLUT_ICON.ico" | sed -n 's/.* --width=\([0-9]*\) --height=\([0-9]*\) .*/\1x\2/p' | paste -sd ' ')" \
+    '^16x16 32x32 48x48 256x256$'
   sh "$(dirname "$0")/../icon_shows_scene.sh" "$check_picture" "$work/icon" "$work/GLUT_ICON.ico" || status=1
 else
   fail "icon: GLUT_ICON cannot be extracted from $exe"

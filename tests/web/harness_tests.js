@@ -1,14 +1,17 @@
 // The web harness's own faults, where a user meets them: the static server that scripts/web and the page tests serve
-// the page with answers 400 to a request it cannot read and goes on serving; a WebDriver answer that is not
-// WebDriver's says which request it answered, its status and its body's first line.
+// the page with answers 400 to a request it cannot read and goes on serving, and serves nothing outside its folder; a
+// WebDriver answer that is not WebDriver's says which request it answered, its status and its body's first line; the
+// picture checker's verdict, as the page tests take it, refuses a wrong picture and leaves the expected one.
 'use strict';
 const assert = require('assert/strict');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
 const { it } = require('node:test');
 const { WebDriverBrowser } = require('../../harness/web/drivers/webdriver');
+const { checkPicture } = require('../../harness/web/picture_check');
 const { serveFolder } = require('../../harness/web/static_server');
 
 // Resolves to { status, body } of a GET of the raw path, sent as written.
@@ -40,6 +43,27 @@ it('answers 400 to a path that is not percent-encoded UTF-8, and serves the page
   }
 });
 
+it('serves nothing outside its folder, not even from a folder whose name starts with its own', async () => {
+  const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-served-'));
+  const folder = path.join(parent, 'site');
+  for (const [file, text] of [['site/index.html', '<p>the page</p>'], ['site-evil/secret.txt', 'secret'],
+    ['secret.txt', 'secret']]) {
+    fs.mkdirSync(path.dirname(path.join(parent, file)), { recursive: true });
+    fs.writeFileSync(path.join(parent, file), text);
+  }
+  const server = await serveFolder(folder);
+  try {
+    // An encoded slash is a separator once decoded, so that ".." climbs: back into the folder is inside it.
+    assert.deepEqual(await get(server.url, '/..%2fsite%2findex.html'), { status: 200, body: '<p>the page</p>' });
+    for (const outside of ['/..%2fsecret.txt', '/..%2fsite-evil%2fsecret.txt']) {
+      assert.equal((await get(server.url, outside)).status, 404, `the answer to ${outside}`);
+    }
+  } finally {
+    await server.close();
+    fs.rmSync(parent, { recursive: true, force: true });
+  }
+});
+
 // Each: what the driver's server answers, and what the error must say.
 const answers = [
   [500, 'text/html', '<html><body>\n<h1>Internal Server Error</h1>', /POST \/url: HTTP 500, not a WebDriver answer: <html><body>$/],
@@ -62,3 +86,27 @@ for (const [status, type, body, said] of answers) {
     }
   });
 }
+
+it('refuses a wrong picture, naming its first wrong pixel and leaving the expected picture, and passes a right one',
+  async () => {
+    const checker = process.env.PLOVANTRIC_CHECK_PICTURE;
+    assert.ok(checker && process.env.PLOVANTRIC_RSVG_CONVERT, 'PLOVANTRIC_CHECK_PICTURE and PLOVANTRIC_RSVG_CONVERT');
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-pictures-'));
+    try {
+      // A canvas that drew nothing: black all over.
+      const black = path.join(folder, 'black.png');
+      const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect width="40" height="40"/></svg>';
+      fs.writeFileSync(black, execFileSync(process.env.PLOVANTRIC_RSVG_CONVERT, ['--format=png'], { input: svg }));
+      const expected = path.join(folder, 'black-expected.png');
+      const wrong = await checkPicture(checker, black, 40, 40, 'left-bottom', expected);
+      assert.equal(wrong.ok, false, wrong.report);
+      assert.match(wrong.report, /is not the scene at 40 x 40 .*: first wrong pixel at \(\d+, \d+\)/);
+      assert.ok(fs.existsSync(expected), 'no expected picture beside the wrong one');
+      assert.deepEqual(await checkPicture(checker, black, 40, 40, 'blank', expected),
+        { ok: true, report: `${black} is blank at 40 x 40` });
+      const missing = path.join(folder, 'none.png');
+      await assert.rejects(checkPicture(checker, missing, 40, 40, 'blank', expected), /cannot read/);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
