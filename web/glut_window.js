@@ -7,14 +7,22 @@
 //   has the device's pixels (CSS size x devicePixelRatio), so the picture is
 //   as sharp as the screen. A change of ratio (browser zoom, another screen)
 //   resizes the buffer and redraws.
+// - The window opens at the size asked for, shrunk in proportion to fit the
+//   room the page has (a small frame, a phone), and follows that room until
+//   a script reshapes it, as a window manager fits a new window to its screen.
 // - Sizes of 0 or less are ignored; a size past the largest drawing buffer
 //   the browser allows is capped to it.
+// - While the WebGL context is lost its drawing buffer is 0 x 0: a resize
+//   then is kept and applied, buffer and box, once the context is restored.
+//   A context that the browser does not give back on its own is asked for
+//   again when the page is shown again or clicked.
 // - The program registers no reshape callback: as GLUT does then, a reshape
 //   makes the viewport cover the window.
 // - A redisplay draws once, in the next animation frame; nothing else asks
 //   for frames, so the page is idle while nothing changes.
-// - The program registers no input callbacks, so the window listens to no
-//   input: touch, mouse, keys and wheel are the browser's.
+// - The program registers no input callbacks, so the window draws on no
+//   input: touch, mouse, keys and wheel are the browser's (a click only asks
+//   for a lost context back).
 // - glutMainLoop returns once the first frame is asked for: the browser's
 //   event loop is the main loop, and main's return ends nothing, since the
 //   runtime never exits.
@@ -29,8 +37,16 @@ mergeInto(LibraryManager.library, {
     // the canvas's width and height attributes.
     boxWidth: 0,
     boxHeight: 0,
+    // The size asked for before the window opened, which it fits to the
+    // room until a script reshapes it (fitting false).
+    askedWidth: 0,
+    askedHeight: 0,
+    fitting: true,
     displayFunc: 0,
     redisplayAsked: false,
+    // WEBGL_lose_context, taken after the first frame (asking for an
+    // extension costs the first frame), to ask for a lost context back.
+    restorer: null,
 
     // Sizes the canvas for a window of width x height CSS pixels at the
     // current ratio, capped to the drawing buffer the browser gives, and
@@ -39,6 +55,11 @@ mergeInto(LibraryManager.library, {
       var canvas = GL.canvas;
       var ratio = window.devicePixelRatio || 1;
       var gl = GL.gl;
+      PageWindow.width = width;
+      PageWindow.height = height;
+      if (gl.isContextLost()) {
+        return; // applied once the context is restored
+      }
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
       // A browser gives a smaller drawing buffer than asked for past its
@@ -64,13 +85,45 @@ mergeInto(LibraryManager.library, {
       PageWindow.postRedisplay();
     },
 
+    // Sizes the window to its asked size, shrunk in proportion to the page's
+    // viewport: always, or only when that size changes (a change of ratio
+    // alone is followRatio's).
+    fit: function(always) {
+      var scale = Math.min(1, window.innerWidth / PageWindow.askedWidth, window.innerHeight / PageWindow.askedHeight);
+      var width = Math.max(1, Math.floor(PageWindow.askedWidth * scale));
+      var height = Math.max(1, Math.floor(PageWindow.askedHeight * scale));
+      if (always || width != PageWindow.width || height != PageWindow.height) {
+        PageWindow.resize(width, height);
+      }
+    },
+
+    followRoom: function() {
+      if (PageWindow.fitting) {
+        PageWindow.fit(false);
+      }
+    },
+
     postRedisplay: function() {
       if (!PageWindow.redisplayAsked) {
         PageWindow.redisplayAsked = true;
         requestAnimationFrame(function() {
           PageWindow.redisplayAsked = false;
           {{{ makeDynCall('v', 'PageWindow.displayFunc') }}}();
+          if (!PageWindow.restorer) {
+            setTimeout(function() {
+              PageWindow.restorer = GL.gl.getExtension('WEBGL_lose_context');
+            });
+          }
         });
+      }
+    },
+
+    // Asks for a lost context back, where the browser allows it: it restores
+    // on its own a context lost to a GPU reset, but one that it took for
+    // another page's comes back only when asked.
+    askForContext: function() {
+      if (GL.gl.isContextLost() && PageWindow.restorer) {
+        PageWindow.restorer.restoreContext();
       }
     },
 
@@ -103,13 +156,18 @@ mergeInto(LibraryManager.library, {
   glutCreateWindow__deps: ['$PageWindow', '$GL'],
   glutCreateWindow: function(title) {
     var canvas = Module['canvas'];
-    GL.createContext(canvas, PageWindow.postRedisplay);
+    // Restored, the canvas is sized again for the window, then drawn.
+    GL.createContext(canvas, function() {
+      PageWindow.resize(PageWindow.width, PageWindow.height);
+    });
     PageWindow.boxWidth = canvas.width;
     PageWindow.boxHeight = canvas.height;
     if (!PageWindow.width) {
       PageWindow.width = canvas.width;
       PageWindow.height = canvas.height;
     }
+    PageWindow.askedWidth = PageWindow.width;
+    PageWindow.askedHeight = PageWindow.height;
     return 1;
   },
 
@@ -122,6 +180,7 @@ mergeInto(LibraryManager.library, {
   glutReshapeWindow__deps: ['$PageWindow'],
   glutReshapeWindow: function(width, height) {
     if (width > 0 && height > 0) {
+      PageWindow.fitting = false;
       PageWindow.resize(width, height);
     }
   },
@@ -136,8 +195,19 @@ mergeInto(LibraryManager.library, {
       if (event.persisted) {
         PageWindow.postRedisplay();
       }
+      PageWindow.askForContext();
     });
-    PageWindow.resize(PageWindow.width, PageWindow.height);
+    document.addEventListener('visibilitychange', function() {
+      if (!document.hidden) {
+        PageWindow.askForContext();
+      }
+    });
+    document.addEventListener('click', PageWindow.askForContext);
+    // A frame may have no size yet when its script runs, and get one with no
+    // resize event (Chromium): the page's width is watched too.
+    window.addEventListener('resize', PageWindow.followRoom);
+    new ResizeObserver(PageWindow.followRoom).observe(document.documentElement);
+    PageWindow.fit(true);
     Module['_glutReshapeWindow'] = _glutReshapeWindow;
     Module['started'] = true;
   },

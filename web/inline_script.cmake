@@ -1,5 +1,9 @@
 # Writes PAGE: TEMPLATE with its line "<script src=plovantricGlut.js></script>" replaced by SCRIPT's text inline.
 file(READ "${TEMPLATE}" template)
+# The template's comments and indentation are for its developers: the page
+# is sent without the lines that are only a comment, and unindented.
+string(REGEX REPLACE "\n[ ]+" "\n" template "${template}")
+string(REGEX REPLACE "\n(//[^\n]*|/\\*[^\n]*\\*/|<!--[^\n]*-->)" "" template "${template}")
 file(READ "${SCRIPT}" script)
 string(FIND "${script}" "</script" closing)
 if(NOT closing EQUAL -1)

@@ -52,6 +52,7 @@ const engines = {
     ties: 'left-bottom',
     needsDisplay: true,
     limits: {
+      manyContexts: 'Firefox gives each of 20 frames a WebGL context here, so none meets a context taken away',
       quietHistory: 'Firefox asks the server for /favicon.ico when it goes back to a page, whatever icon the page names',
     },
     launch: (executablePath, settings) => PuppeteerBrowser.launch({
@@ -84,6 +85,7 @@ const engines = {
       canvasLargerThanTheScreen: "the canvas is captured from the X screen (WebDriver's own screenshot of it " +
         'reads the drawing buffer after it was shown), which cannot show a canvas larger than the largest window',
       print: 'WebKitWebDriver does not print (it knows no print command)',
+      showAgain: "a new tab of MiniBrowser's that WebDriver switches to leaves the page visible (no visibilitychange)",
       phoneScreen: "MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen",
       forcedColours: 'WebKit has no forced colours (contrast themes)',
       screenAfterHistory: "after Back or Forward, MiniBrowser can leave its loading bar over the top of the page " +

@@ -116,6 +116,11 @@ class PageSession {
     return this.page.evaluate(fn, ...args);
   }
 
+  // The same in the page's index-th frame, even one whose own scripts do not run.
+  evaluateInFrame(index, fn, ...args) {
+    return this.page.evaluateInFrame(index, fn, ...args);
+  }
+
   title() {
     return this.page.title();
   }
@@ -164,6 +169,16 @@ class PageSession {
     await delay(waits.onScreenMs);
   }
 
+  // Waits at most timeoutMs for the page's text to match pattern; rejects, saying what it was, when it did not.
+  async waitForText(pattern, timeoutMs) {
+    try {
+      await this.page.waitFor((source) => new RegExp(source).test(document.body.innerText.trim()), timeoutMs,
+        pattern.source);
+    } catch {
+      throw new Error(`the page's text did not match ${pattern} within ${timeoutMs} ms: "${await this.text()}"`);
+    }
+  }
+
   // Waits at most timeoutMs for a WebGL call that draws after watch() gave
   // before; rejects, saying after what, when none came.
   async waitForDrawAfter(before, what, timeoutMs = waits.drawMs) {
@@ -190,26 +205,44 @@ class PageSession {
   }
 
   // Loses the canvas's WebGL context, as when the GPU process crashes or
-  // resets, and restores it (WEBGL_lose_context) when the browser allows;
-  // waits for the frame drawn after that.
-  async loseAndRestoreContext() {
-    const before = await this.watch();
+  // resets (WEBGL_lose_context), and waits for the page to hear of it.
+  async loseContext() {
     await this.page.evaluate(() => {
       const gl = document.querySelector('canvas').getContext('webgl');
-      const extension = gl.getExtension('WEBGL_lose_context');
-      gl.canvas.addEventListener('webglcontextlost', () => setTimeout(() => extension.restoreContext(), 0), { once: true });
-      extension.loseContext();
+      window.plovantricLoser = gl.getExtension('WEBGL_lose_context');
+      // Restorable only once the event has run the page's handlers.
+      gl.canvas.addEventListener('webglcontextlost', () => { window.plovantricLost = true; }, { once: true });
+      window.plovantricLost = false;
+      window.plovantricLoser.loseContext();
     });
-    await this.waitForDrawAfter(before, 'the context was lost and restored');
+    await this.page.waitFor(() => window.plovantricLost, waits.drawMs);
+  }
+
+  // Restores the context lost through loseContext, as the browser does once
+  // the GPU is back, and waits for the frame drawn after that.
+  async restoreContext() {
+    const before = await this.watch();
+    await this.page.evaluate(() => window.plovantricLoser.restoreContext());
+    await this.waitForDrawAfter(before, 'the context was restored');
+  }
+
+  async loseAndRestoreContext() {
+    await this.loseContext();
+    await this.restoreContext();
   }
 
   // Zooms the page as the browser's zoom does: ratio device pixels per CSS
   // pixel, the viewport's CSS size shrunk to match (the device's pixels stay
-  // the same); waits for the frame drawn at that ratio.
-  async zoom(ratio) {
+  // the same); waits for the frame drawn at that ratio, unless drawn is false
+  // (a page that cannot draw), then for the page to have that ratio.
+  async zoom(ratio, drawn = true) {
     const before = await this.watch();
     await this.page.zoom(ratio);
-    await this.waitForDrawAfter(before, `the zoom to ${ratio * 100} %`);
+    if (drawn) {
+      await this.waitForDrawAfter(before, `the zoom to ${ratio * 100} %`);
+    } else {
+      await this.page.waitFor((wanted) => window.devicePixelRatio === wanted, waits.drawMs, ratio);
+    }
   }
 
   // Leaves the page for about:blank ("away"), or goes through the tab's
@@ -255,16 +288,23 @@ class PageSession {
 
   // The page's layout as a phone's user sees it, in CSS pixels: the canvas's
   // box as shown on the screen (scaled by the pinch zoom the browser chose)
-  // and whether the page is wider than the screen.
+  // and whether the page is wider or taller than the screen.
   layout() {
     return this.page.evaluate(() => {
       const box = document.querySelector('canvas').getBoundingClientRect();
       const scale = window.visualViewport.scale;
       return {
         onScreen: [box.width * scale, box.height * scale],
-        scrollsSideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        scrolls: document.documentElement.scrollWidth > document.documentElement.clientWidth ||
+          document.documentElement.scrollHeight > document.documentElement.clientHeight,
       };
     });
+  }
+
+  // Hides the page behind another tab and shows it again, as a user who
+  // looks at another tab and comes back.
+  showAgain() {
+    return this.page.showAgain();
   }
 
   // Sends the page one kind of input over its canvas's centre: "touch" (a
@@ -303,9 +343,11 @@ class PageSession {
   }
 
   // The same for what the canvas's drawing buffer holds, whatever size the
-  // canvas is shown at, judged once.
-  async bufferShowsScene(checker, width, height, shotPath) {
-    const picture = await this.page.evaluate(() => document.querySelector('canvas').toDataURL('image/png'));
+  // canvas is shown at, judged once; the canvas of the page's frame-th frame
+  // when frame is given.
+  async bufferShowsScene(checker, width, height, shotPath, frame = null) {
+    const read = () => document.querySelector('canvas').toDataURL('image/png');
+    const picture = await (frame === null ? this.page.evaluate(read) : this.page.evaluateInFrame(frame, read));
     fs.writeFileSync(shotPath, Buffer.from(picture.replace(/^data:image\/png;base64,/, ''), 'base64'));
     return checkPicture(checker, shotPath, width, height, this.ties, shotPath.replace(/\.png$/, '-expected.png'));
   }

@@ -32,6 +32,8 @@ module.exports = {
   // The window's width and height in CSS pixels.
   windowSize: Number(/^(\d+) x \d+$/.exec(facts.window_size)[1]),
   pictureLabel: facts.picture_label,
+  // How long the page waits for a lost WebGL context to come back before its line says so.
+  contextLostLineMs: 3000,
   waits: {
     // For a frame that draws: the first one, or the one after a change.
     drawMs: 15000,

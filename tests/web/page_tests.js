@@ -10,7 +10,7 @@ const { describe, it } = require('node:test');
 const { setTimeout: delay } = require('node:timers/promises');
 const { PageSession } = require('../../harness/web/page_session');
 const { checkPicture } = require('../../harness/web/picture_check');
-const { title, windowSize: size, pictureLabel: pictureName } = require('../../harness/web/program');
+const { title, windowSize: size, pictureLabel: pictureName, contextLostLineMs, waits } = require('../../harness/web/program');
 
 function setting(name) {
   const value = process.env[name];
@@ -26,7 +26,11 @@ const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
 // The folder that the server serves, when the page is a sub-folder of it.
 const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
-const trouble = /^plovantricGlut could not start: .+ serve its folder \(python3 -m http\.server\)/;
+// The page's line for visitors when it cannot start, and when the browser keeps its lost context.
+const trouble = /^plovantricGlut could not start: .+\. It needs WebGL: try another browser, or reload the page\.$/;
+const lostLine = /^plovantricGlut cannot show its picture: the browser took its graphics away\. Reload the page, or click it, to get them back\.$/;
+// The page's markup's line, for when its script does not run.
+const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on; if this page is in a frame that stops its scripts \(a sandbox\), open it on its own\.$/;
 // The policy the page needs, as its build writes it beside the page for a site to send.
 const policyFile = path.join(pageFolder, 'content-security-policy.txt');
 const policyHeader = /^Content-Security-Policy: (.+)\n$/.exec(fs.readFileSync(policyFile, 'utf8'));
@@ -111,6 +115,73 @@ function breakShader(page) {
   return page.replace(colour, 'gl_FragColor = colour');
 }
 
+// A page on the server's other name, 127.0.0.1's localhost, so another origin, that holds frames (each as its tag
+// gives it, with no src) of the page, or of page when given: the folder the server is to serve.
+function framingPage(name, frames, page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8')) {
+  const folder = path.join(artifacts, `framed-${name}`);
+  fs.mkdirSync(path.join(folder, 'page'), { recursive: true });
+  fs.writeFileSync(path.join(folder, 'page', 'index.html'), page);
+  fs.writeFileSync(path.join(folder, 'index.html'), `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>frames</title><link rel="icon" href="data:,">
+<style>body { margin: 0; } iframe { border: 0; vertical-align: top; }</style></head>
+<body>${frames.join('\n')}<script>
+// Once this page has loaded, so that its load does not wait for its frames'.
+addEventListener('load', () => {
+  for (const frame of document.querySelectorAll('iframe')) {
+    frame.src = location.href.replace('//127.0.0.1', '//localhost') + 'page/';
+  }
+});
+</script></body></html>`);
+  return folder;
+}
+
+// What a frame's viewport shows of the page in it, in its CSS pixels: the canvas's box and buffer, whether the page
+// scrolls, and the line, if shown, with whether all of it is in view.
+function frameView() {
+  const canvas = document.querySelector('canvas');
+  const box = canvas.getBoundingClientRect();
+  const line = document.getElementById('trouble');
+  const lineBox = line.getBoundingClientRect();
+  const root = document.documentElement;
+  return {
+    canvas: { width: canvas.width, height: canvas.height, left: box.left, top: box.top, shownWidth: box.width,
+      shownHeight: box.height },
+    scrolls: root.scrollWidth > root.clientWidth || root.scrollHeight > root.clientHeight,
+    line: line.hidden ? null : { text: line.innerText.trim(), inView: lineBox.top >= 0 && lineBox.left >= 0 &&
+      lineBox.bottom <= window.innerHeight && lineBox.right <= window.innerWidth && lineBox.height > 0 },
+  };
+}
+
+// Waits at most timeoutMs for frame's view to satisfy done; resolves to the last view.
+async function frameViewOnce(session, frame, done, timeoutMs = waits.drawMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const view = await session.evaluateInFrame(frame, frameView).catch((error) => ({ error: error.message }));
+    if ((!view.error && done(view)) || Date.now() > deadline) {
+      return view;
+    }
+    await delay(200);
+  }
+}
+
+// Whether frame's canvas buffer holds the scene at side x side, judged again until it does or the harness's wait
+// for a frame ends: '' or the report on the last capture, kept in artifacts/ as name.png.
+async function frameShowsScene(session, frame, side, name) {
+  const deadline = Date.now() + waits.drawMs;
+  for (;;) {
+    const { ok, report } = await session.bufferShowsScene(checker, side, side, path.join(artifacts, `${name}.png`), frame);
+    if (ok || Date.now() > deadline) {
+      return ok ? '' : report;
+    }
+    await delay(200);
+  }
+}
+
+// A copy of the page in a browser that offers no WebGL: every canvas refuses a WebGL context.
+function withoutWebGL(page) {
+  return page.replace('<head>', '<head><script>HTMLCanvasElement.prototype.getContext = () => null;</script>');
+}
+
 // Eight browsers at a time: more only wait for the processor on a shared machine. All of them within 200 s, short
 // of ctest's 240 s, so that a slow test is named.
 describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
@@ -163,6 +234,14 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
           const gl = document.querySelector('canvas').getContext('webgl');
           return `${gl.drawingBufferWidth} x ${gl.drawingBufferHeight}`;
         }), `${canvas.width} x ${canvas.height}`, 'the drawing buffer is smaller than the canvas');
+        // The largest the browser gives: the buffer that a canvas of the size asked for gets.
+        assert.equal(`${canvas.width} x ${canvas.height}`, await session.evaluate((w, h) => {
+          const probe = document.createElement('canvas');
+          probe.width = w;
+          probe.height = h;
+          const gl = probe.getContext('webgl');
+          return `${gl.drawingBufferWidth} x ${gl.drawingBufferHeight}`;
+        }, width, height), 'the window is capped to less than the browser gives');
         const inexact = height > width && PageSession.limitOf(engine, 'exactTallPicture');
         const offScreen = PageSession.limitOf(engine, 'canvasLargerThanTheScreen');
         const name = `capped-${width}x${height}`;
@@ -176,6 +255,10 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
         } else {
           assert.equal(await showsScene(session, canvas.width, canvas.height, name), '');
         }
+        await session.reshape(size, size);
+        assert.deepEqual(await session.canvases(), [{ width: size, height: size, shownWidth: size, shownHeight: size }],
+          'reshaped back');
+        assert.equal(await showsScene(session, size, size, `${name}-back`), '');
       }));
   }
 
@@ -257,15 +340,15 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
   // Each: the screen's width and height in CSS pixels, and its device pixel ratio.
   const phones = [[320, 568, 2], [320, 568, 3], [568, 320, 2]];
   for (const [width, height, ratio] of phones) {
-    it(`shows the whole picture, as wide as it can, on a ${width} x ${height} touch screen at ratio ${ratio}`,
+    it(`shows the whole picture, as big as it can, exactly, on a ${width} x ${height} touch screen at ratio ${ratio}`,
       { skip: PageSession.limitOf(engine, 'phoneScreen') }, () =>
       withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
-        const shown = Math.min(size, width);
-        assert.deepEqual(await session.layout(), { onScreen: [shown, shown], scrollsSideways: false });
+        const shown = Math.min(size, width, height);
+        assert.deepEqual(await session.layout(), { onScreen: [shown, shown], scrolls: false });
         const [canvas] = await session.canvases();
-        assert.deepEqual([canvas.width, canvas.height], [size * ratio, size * ratio]);
-        const { ok, report } = await session.bufferShowsScene(checker, size * ratio, size * ratio,
+        assert.deepEqual([canvas.width, canvas.height], [shown * ratio, shown * ratio]);
+        const { ok, report } = await session.bufferShowsScene(checker, shown * ratio, shown * ratio,
           path.join(artifacts, `phone-${width}x${height}-${ratio}.png`));
         assert.ok(ok, report);
         assert.deepEqual(await noisesOf(session), []);
@@ -295,10 +378,11 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
       const problems = await problemsOf(session, 'policy');
       assert.deepEqual(problems, [], `under the policy in ${policyFile} (a refused script or style: its hash there ` +
         `is not the page's): ${problems.join('; ')}`);
+      // Nothing else is allowed: a request of a kind that the policy does not name, from the page.
+      assert.equal(await session.evaluate(() => fetch('/').then(() => 'fetched', () => 'refused')), 'refused',
+        'the policy lets the page fetch');
     }, { headers: { 'Content-Security-Policy': pagePolicy } }));
 
-  // Each: the setting, the browser's options for it, and what the page's line must say.
-  const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on .+ by their hashes, as content-security-policy\.txt beside it gives them\.$/;
   // Each: the setting, the browser's options for it, what the page's line
   // must say, and whether the page's style applies (its black canvas).
   const blockers = [
@@ -320,13 +404,128 @@ describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
       }, options));
   }
 
-  it('shows the picture again once its lost WebGL context is restored', () =>
+  it('shows the picture again once its lost WebGL context is restored, saying nothing', () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
       await session.loseAndRestoreContext();
       assert.equal(await showsScene(session, size, size, 'restored'), '');
+      assert.equal(await session.text(), '', 'the page shows text');
       assert.deepEqual(await noisesOf(session), []);
     }));
+
+  // Each: what changes while the context is lost, why the engine cannot make it change, how, and the window's
+  // size after it (CSS pixels) at its device pixel ratio.
+  const whileLost = [
+    ['a reshape to 500 x 300', false, (session) => session.askReshape(500, 300), [500, 300], 1],
+    ['a zoom to 200 %', PageSession.limitOf(engine, 'zoom'), (session) => session.zoom(2, false), [size, size], 2],
+  ];
+  for (const [what, skip, change, [width, height], ratio] of whileLost) {
+    it(`keeps ${what} made while its WebGL context is lost and shows it exactly once restored`, { skip }, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        await session.loseContext();
+        await change(session);
+        await session.restoreContext();
+        assert.deepEqual(await session.canvases(),
+          [{ width: width * ratio, height: height * ratio, shownWidth: width, shownHeight: height }]);
+        assert.equal(await showsScene(session, width * ratio, height * ratio, `lost-${what.replace(/\W+/g, '-')}`), '');
+        assert.deepEqual(await noisesOf(session), []);
+      }));
+  }
+
+  // Each: how the page is asked to get its context back, and why the engine cannot do it.
+  const askings = [
+    ['clicked', (session) => session.sendInput('mouse'), false],
+    ['shown again after another tab', (session) => session.showAgain(), PageSession.limitOf(engine, 'showAgain')],
+  ];
+  for (const [when, ask, skip] of askings) {
+    it(`says so within ${contextLostLineMs} ms when its lost context does not come back, its canvas black, and asks ` +
+      `for it back when ${when}`, { skip }, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        await session.loseContext();
+        await session.waitForText(lostLine, contextLostLineMs + waits.drawMs);
+        // The browser puts the line shown into its accessibility tree a moment later.
+        const deadline = Date.now() + waits.drawMs;
+        while (!(await session.hasAccessible('#trouble', 'alert', null))) {
+          assert.ok(Date.now() < deadline, `the line is no alert within ${waits.drawMs} ms of being shown`);
+          await delay(200);
+        }
+        const name = `lost-for-good-${when.replace(/\W+/g, '-')}`;
+        const { ok, report } = await session.canvasIsBlank(checker, size, size, path.join(artifacts, `${name}.png`));
+        assert.ok(ok, report);
+        const before = await session.watch();
+        await ask(session);
+        await session.waitForDrawAfter(before, `the page ${when} with its context lost`);
+        assert.equal(await session.text(), '', 'the line stayed');
+        assert.equal(await showsScene(session, size, size, `${name}-back`), '');
+      }));
+  }
+
+  it('shows the whole picture, exactly, at 200 x 200 in a 300 x 200 frame from another origin, with no scrolling, ' +
+    'and at 120 x 120 once the frame is 120 high', () =>
+    withPage(framingPage('300x200', ['<iframe width="300" height="200"></iframe>']), async (session) => {
+      const view = await frameViewOnce(session, 0, (seen) => seen.canvas.width === 200);
+      assert.deepEqual(view, { canvas: { width: 200, height: 200, left: 0, top: 0, shownWidth: 200, shownHeight: 200 },
+        scrolls: false, line: null });
+      assert.equal(await frameShowsScene(session, 0, 200, 'framed-300x200'), '');
+      // The frame made smaller, as a site's layout or a turned phone does: the window follows.
+      await session.evaluate(() => { document.querySelector('iframe').height = '120'; });
+      const smaller = await frameViewOnce(session, 0, (seen) => seen.canvas.width === 120);
+      assert.deepEqual(smaller.canvas, { width: 120, height: 120, left: 0, top: 0, shownWidth: 120, shownHeight: 120 },
+        'in the frame made 300 x 120');
+      assert.equal(await frameShowsScene(session, 0, 120, 'framed-300x120'), '');
+    }));
+
+  // Each: the frame, what is in it, and what its line must say.
+  // Each: the frame, what is in it, what its line must say, and the side of the black square that the page's
+  // style alone gives the canvas there.
+  const smallTroubles = [
+    ['a 300 x 200 frame whose sandbox stops all scripts', '<iframe width="300" height="200" sandbox=""></iframe>',
+      undefined, scriptless, 200],
+    ['a 568 x 320 frame, a phone held sideways, in a browser with no WebGL', '<iframe width="568" height="320"></iframe>',
+      withoutWebGL(fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8')), trouble, 320],
+  ];
+  for (const [where, frame, page, said, side] of smallTroubles) {
+    it(`says why it cannot start where it is seen, in ${where}`, () =>
+      withPage(framingPage(where.replace(/\W+/g, '-'), [frame], page), async (session) => {
+        const view = await frameViewOnce(session, 0, (seen) => seen.line !== null && said.test(seen.line.text));
+        assert.ok(view.line, `no line shows: ${JSON.stringify(view)}`);
+        assert.match(view.line.text, said);
+        assert.ok(view.line.inView, 'the line is not all in view');
+        assert.deepEqual([view.canvas.shownWidth, view.canvas.shownHeight], [side, side], 'the black square');
+      }));
+  }
+
+  it('draws or says why in each of 20 frames of the page on one page, more than the browser gives contexts to', (t) =>
+    withPage(framingPage('20', Array.from({ length: 20 }, () => '<iframe width="100" height="100"></iframe>')),
+      async (session) => {
+        const shown = (view) => view.canvas.width === 100;
+        const deadline = Date.now() + contextLostLineMs + waits.drawMs;
+        for (let frame = 0; frame < 20; frame += 1) {
+          await frameViewOnce(session, frame, (view) => shown(view) || view.line !== null, Math.max(0, deadline - Date.now()));
+        }
+        await delay(contextLostLineMs + 1000); // for the last frames' contexts to be lost and said
+        let said = 0;
+        for (let frame = 0; frame < 20; frame += 1) {
+          const view = await session.evaluateInFrame(frame, frameView);
+          if (view.line) {
+            assert.match(view.line.text, lostLine, `frame ${frame}`);
+            said += 1;
+          } else {
+            const shot = path.join(artifacts, `framed-20-${frame}.png`);
+            const { ok, report } = await session.bufferShowsScene(checker, 100, 100, shot, frame);
+            assert.ok(ok, `frame ${frame}: ${report}`);
+          }
+        }
+        t.diagnostic(`${said} of 20 frames say that the browser took their graphics away`);
+        const allDraw = PageSession.limitOf(engine, 'manyContexts');
+        if (allDraw) {
+          t.diagnostic(`no frame need say why: ${allDraw}`);
+        } else {
+          assert.ok(said > 0, 'every frame drew: the browser took no context away');
+        }
+      }));
 
   it('requests no frame and draws nothing for 2 s when left alone', () =>
     withPage(pageFolder, async (session) => {

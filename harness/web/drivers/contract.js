@@ -17,12 +17,17 @@ const browserMethods = [
 const pageMethods = [
   // evaluate(fn, ...args): resolves to fn(...args) run in the page (awaited when async), which must survive JSON.
   'evaluate',
+  // evaluateInFrame(index, fn, ...args): the same in the page's index-th frame (in the order of its markup), as
+  // the driver runs it, which a frame's sandbox that stops the frame's own scripts does not stop.
+  'evaluateInFrame',
   // title(): the page's title.
   'title',
   // waitFor(fn, timeoutMs, ...args): resolves once fn(...args) is true in the page; rejects after timeoutMs.
   'waitFor',
   // zoom(ratio): zooms as the browser's zoom does (ratio device pixels per CSS pixel), or rejects saying why not.
   'zoom',
+  // showAgain(): hides the page behind another tab, waits for it to know, and shows it again.
+  'showAgain',
   // sendInput(kind, { x, y }): one kind of input ("touch", "mouse", "keys", "wheel") at a point in CSS pixels.
   'sendInput',
   // screenshotCanvas(file): saves what the browser shows of the canvas as a PNG file.

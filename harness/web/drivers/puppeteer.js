@@ -29,6 +29,16 @@ class PuppeteerPage {
     return this.page.evaluate(fn, ...args);
   }
 
+  // Through an element's handle, which lives in puppeteer's own world of the frame.
+  async evaluateInFrame(index, fn, ...args) {
+    const frame = this.page.mainFrame().childFrames()[index];
+    if (!frame) {
+      throw new Error(`the page has no frame ${index}`);
+    }
+    const root = await frame.$('html');
+    return root.evaluate((element, source, values) => (0, eval)(`(${source})`)(...values), fn.toString(), args);
+  }
+
   title() {
     return this.page.title();
   }
@@ -47,6 +57,18 @@ class PuppeteerPage {
       height: Math.round(viewport.height / ratio),
       deviceScaleFactor: ratio,
     });
+  }
+
+  // A hidden page runs no animation frames, so its state is polled by the clock.
+  async showAgain() {
+    const other = await this.page.browser().newPage();
+    try {
+      await other.bringToFront();
+      await this.page.waitForFunction(() => document.hidden, { timeout: 30000, polling: 50 });
+      await this.page.bringToFront();
+    } finally {
+      await other.close();
+    }
   }
 
   // One kind of input at a point of the viewport, in CSS pixels (see PageSession.sendInput).

@@ -259,6 +259,21 @@ class WebDriverPage {
     });
   }
 
+  // WebDriver's scripts run in its own world, in the frame it is switched to.
+  async evaluateInFrame(index, fn, ...args) {
+    const session = this.browser.sessionPath;
+    const frames = await this.browser.request('POST', `${session}/elements`, { using: 'css selector', value: 'iframe, object, embed' });
+    if (!frames[index]) {
+      throw new Error(`the page has no frame ${index}`);
+    }
+    await this.browser.request('POST', `${session}/frame`, { id: frames[index] });
+    try {
+      return await this.evaluate(fn, ...args);
+    } finally {
+      await this.browser.request('POST', `${session}/frame/parent`, {});
+    }
+  }
+
   title() {
     return this.browser.request('GET', `${this.browser.sessionPath}/title`);
   }
@@ -339,6 +354,10 @@ class WebDriverPage {
 
   zoom() {
     return Promise.reject(new Error("WebKit's page zoom leaves devicePixelRatio as it is"));
+  }
+
+  showAgain() {
+    return Promise.reject(new Error("a tab of MiniBrowser's that WebDriver switches to leaves the page visible"));
   }
 
   // One kind of input at a point of the viewport, in CSS pixels (see
