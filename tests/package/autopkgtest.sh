@@ -10,8 +10,10 @@
 # the unpacked source with AUTOPKGTEST_TMP and AUTOPKGTEST_ARTIFACTS set. The
 # testbed is a chroot in WORK, of this machine's release and apt sources;
 # /dev, /proc and /sys are mounted in it within a mount namespace of the
-# test's own, so that nothing outside changes. That takes root: as another
-# user the test is skipped, with exit status 77, saying so.
+# test's own, so that nothing outside changes. That takes root, and a root
+# filesystem that is a mount of its own (in a bare chroot it is not, and
+# its mounts could not be kept private): else the test is skipped, with
+# exit status 77, saying why.
 # Usage: autopkgtest.sh PACKAGE.deb SOURCE.tar.gz WORK
 set -euo pipefail
 package="$1"
@@ -19,6 +21,10 @@ source_archive="$2"
 work="$3"
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: making the testbed (mmdebstrap) and mounting in it take root"
+  exit 77
+fi
+if ! unshare --mount --propagation private true 2> /dev/null; then
+  echo "skipped: no private mount namespace here (is / a mount of its own?), so the testbed's mounts would not stay in it"
   exit 77
 fi
 suite="$(. /etc/os-release && echo "$VERSION_CODENAME")"
