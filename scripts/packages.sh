@@ -1,6 +1,6 @@
 # Installs the Debian packages that a script needs, when they are missing.
 # Sourced by the other scripts; "build", "tools", "test", "bench", "windows",
-# "web", "browsers", "package" and "package-checks" name the sets below. All
+# "web", "browsers", "package", "package-checks" and "arm64" name the sets below. All
 # that these functions and apt print goes to standard error, so that a
 # script's standard output stays its own.
 
@@ -22,6 +22,14 @@ package_packages=(dpkg-dev build-essential debhelper zip git)
 # librsvg2-common lets appstreamcli compose read the SVG icon.
 package_checks_packages=(lintian desktop-file-utils appstream appstream-compose librsvg2-common mandoc unzip
   diffoscope-minimal icoutils libxml2-utils)
+# The autopkgtest's testbed: a minimal Debian that mmdebstrap makes.
+package_checks_packages+=(mmdebstrap autopkgtest)
+# The arm64 build: Debian's cross toolchain and the Build-Depends of the
+# package for arm64 (dpkg-buildpackage -a arm64 -Pcross,nocheck checks them),
+# which bring the program's arm64 libraries; Mesa's arm64 driver and
+# qemu-user (without qemu-user-binfmt, which would register it with the
+# kernel for every arm64 program) to run it under emulation in the tests.
+arm64_packages=(crossbuild-essential-arm64 freeglut3-dev:arm64 pkgconf:arm64 libgl1-mesa-dri:arm64 qemu-user)
 # Node.js and npm from Debian, unless they are there already: the web build
 # installs Closure Compiler with npm.
 command -v node > /dev/null || web_packages+=(nodejs)
@@ -42,7 +50,8 @@ ensure_packages() {
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
       package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, build-essential, debhelper, zip and git" ;;
-      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, AppStream with its compose addon, mandoc, unzip, diffoscope, icoutils and xmllint" ;;
+      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, AppStream with its compose addon, mandoc, unzip, diffoscope, icoutils, xmllint, mmdebstrap and autopkgtest" ;;
+      arm64) wanted+=("${arm64_packages[@]}") needs+=", the arm64 cross toolchain, freeglut and Mesa for arm64 and qemu-user" ;;
     esac
   done
   if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
@@ -57,8 +66,23 @@ ensure_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
 
   as_root "install these packages: ${missing[*]}" || return 1
+  add_foreign_architectures "${missing[@]}" || return 1
   echo "Installing ${missing[*]}" >&2
   apt_get_as_root update -q && apt_get_as_root install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Packages of another architecture (NAME:ARCH) need dpkg to know that
+# architecture: the one change to the system beside the packages themselves,
+# made only when they are to be installed (as_root must have been called).
+add_foreign_architectures() {
+  local architecture
+  for architecture in $(printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+    if ! dpkg --print-foreign-architectures | grep -qxF "$architecture" &&
+      [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+      echo "Adding $architecture to dpkg's architectures, for its packages" >&2
+      "${as_root[@]}" dpkg --add-architecture "$architecture" || return 1
+    fi
+  done
 }
 
 # How long apt_get_as_root waits for another apt or dpkg to finish, in seconds.

@@ -3,6 +3,7 @@
 
 #include "harness/command_line.h"
 
+#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -12,7 +13,8 @@ int main(int argc, char** argv)
     settings.command.executable = PLOVANTRIC_PROGRAM_PATH;
     plovantric::CommandLine commandLine(
         "[GoogleTest options] [--program=EXECUTABLE] [--windows-build --set-client-size=EXECUTABLE]"
-        " [--timeout-scale=N] [--launcher-error-status=N] [--artifacts-in=FOLDER] [--launcher WORD...]\n"
+        " [--timeout-scale=N] [--launcher-error-status=N] [--artifacts-in=FOLDER] [--dirty-buffer=MODULE]"
+        " [--guest-environment=VARIABLE] [--launcher WORD...]\n"
         "Every word after --launcher goes before the program's executable, as one command.");
     commandLine.text("--program", settings.command.executable);
     commandLine.flag("--windows-build", settings.windowsBuild);
@@ -20,9 +22,17 @@ int main(int argc, char** argv)
     commandLine.number("--timeout-scale", settings.timeoutScale, 1, 100);
     commandLine.number("--launcher-error-status", settings.launcherErrorStatus, 1, 255);
     commandLine.text("--artifacts-in", settings.artifactsIn);
+    std::string dirtyBuffer;
+    commandLine.text("--dirty-buffer", dirtyBuffer);
+    commandLine.text("--guest-environment", settings.guestEnvironment);
     commandLine.rest("--launcher", settings.command.launcher);
     if (!commandLine.parse(argc, argv)) {
         return 2;
+    }
+    if (!dirtyBuffer.empty()) {
+        const std::filesystem::path module = std::filesystem::absolute(dirtyBuffer);
+        settings.dirtyBufferDir = module.parent_path().string();
+        settings.dirtyBufferName = module.filename().string();
     }
     // A Windows build is resized from the Windows side, with this helper.
     if (settings.windowsBuild && settings.clientSizeSetter.empty()) {

@@ -99,7 +99,20 @@ void RunningProgram::startOn(const std::string& displayName, const std::vector<s
                              const std::vector<std::string>& environment)
 {
     ProgramCommand command = settings().command;
-    command.environment.insert(command.environment.end(), environment.begin(), environment.end());
+    if (settings().guestEnvironment.empty() || environment.empty()) {
+        command.environment.insert(command.environment.end(), environment.begin(), environment.end());
+    } else {
+        // In the launcher's own environment, its loader would take LD_PRELOAD for itself.
+        std::string list;
+        for (const std::string& setting : environment) {
+            if (setting.find(',') != std::string::npos) {
+                throw std::runtime_error("\"" + setting + "\" has a comma, which would split it in " +
+                                         settings().guestEnvironment);
+            }
+            list += (list.empty() ? "" : ",") + setting;
+        }
+        command.environment.push_back(settings().guestEnvironment + "=" + list);
+    }
     program = std::make_unique<ProgramProcess>(command, arguments, displayName, artifacts);
 }
 

@@ -25,6 +25,13 @@ struct Settings {
     int timeoutScale = 1;         // multiplies every wait, for slow runs such as under valgrind
     int launcherErrorStatus = 0;  // the launcher's exit status when it found errors in the program; 0 for none
     std::string artifactsIn;      // a sub-folder of the artifacts for this run, when tests run again beside it
+    // The module that the tests preload into the program, built for the program's architecture.
+    std::string dirtyBufferDir = PLOVANTRIC_DIRTY_BUFFER_DIR;
+    std::string dirtyBufferName = PLOVANTRIC_DIRTY_BUFFER_NAME;
+    // For a launcher that gives the program an environment of its own (qemu-user), the launcher's
+    // variable that takes the program's settings as one comma-separated list (QEMU_SET_ENV); empty
+    // when the program takes them from the launcher's environment.
+    std::string guestEnvironment;
 };
 Settings& settings();
 

@@ -133,8 +133,7 @@ TEST_F(LinuxBuild, ShowsTheSceneWhateverTheBufferHeldBeforeEachPaint)
 {
     // LD_PRELOAD splits its list at spaces, which a build path may hold: the
     // library goes by its name, found through LD_LIBRARY_PATH.
-    startAndFindWindow({},
-                       {"LD_PRELOAD=" PLOVANTRIC_DIRTY_BUFFER_NAME, "LD_LIBRARY_PATH=" PLOVANTRIC_DIRTY_BUFFER_DIR});
+    startAndFindWindow({}, {"LD_PRELOAD=" + settings().dirtyBufferName, "LD_LIBRARY_PATH=" + settings().dirtyBufferDir});
     const std::string notCleared =
         std::string("where the picture shows ") + dirtyColourName +
         ", the colour that the buffer held before the paint, the program drew without clearing";

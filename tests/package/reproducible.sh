@@ -8,11 +8,13 @@
 # and shows where (diffoscope).
 # The copy's Windows build takes freeglut's source from the user's cache,
 # where the first build left it (scripts/windows-build).
-# Usage: reproducible.sh CHECKOUT DIST WORK
+# OPTIONS go to scripts/package, as they went to the build that made DIST.
+# Usage: reproducible.sh CHECKOUT DIST WORK [OPTIONS...]
 set -euo pipefail
 checkout="$1"
 dist="$2"
 work="$3"
+shift 3
 [ -f "$dist/SHA256SUMS" ] || { echo "no SHA256SUMS in $dist: run scripts/package first"; exit 1; }
 source_archive="$(cd "$dist" && ls plovantricGlut-*[0-9].tar.gz)"
 name="${source_archive%.tar.gz}"
@@ -51,7 +53,7 @@ if [ -e "$checkout/.git" ]; then
 fi
 
 echo "== building the downloads again in $copy ($(stat -f -c %T "$copy"), LC_ALL=C.UTF-8, umask 077)"
-(umask 077 && env -u SOURCE_DATE_EPOCH LANG=C.UTF-8 LC_ALL=C.UTF-8 bash "$copy/scripts/package") > /dev/null 2> "$work/package.log" || {
+(umask 077 && env -u SOURCE_DATE_EPOCH LANG=C.UTF-8 LC_ALL=C.UTF-8 bash "$copy/scripts/package" "$@") > /dev/null 2> "$work/package.log" || {
   cat "$work/package.log"
   echo "scripts/package failed in the copy"
   exit 1
