@@ -46,7 +46,7 @@ grep -qF "https://api.github.com/repos/$owner_repo/releases" "$source/packaging/
   grep -qF "$home/releases/download/" "$source/packaging/debian/watch" ||
   { echo "packaging/debian/watch does not look for the releases of $home"; status=1; }
 others="$(cd "$source" && grep -rhoE 'https?://(www\.)?github\.com/[A-Za-z0-9_.-]+/[A-Za-z0-9_.-]+' \
-  packaging docs README.md AUTHORS | sed 's/\.git$//' | sort -u | grep -vxF "$home")"
+  packaging docs README.md AUTHORS | sed 's/\.*$//; s/\.git$//' | sort -u | grep -vxF "$home")"
 [ -z "$others" ] || { echo "the source names other GitHub homes than $home:" $others; status=1; }
 [ "$status" -eq 0 ] && echo "the project names one home, $home, the one its AppStream id $id stands for"
 exit "$status"
