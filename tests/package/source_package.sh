@@ -1,7 +1,9 @@
 #!/bin/sh
 # Makes the Debian source package as Debian would, from the source archive,
 # unpacked without git, as its .orig.tar.gz, with packaging/debian as its
-# debian/, and runs a check on the .dsc (lintian.sh).
+# debian/, and runs a check on the .dsc (lintian.sh); and checks what a
+# sponsor asks of its copyright file that lintian does not: a paragraph for
+# the packaging's own files (Files: debian/*).
 # Usage: source_package.sh SOURCE.tar.gz WORK CHECK...
 archive="$1"
 work="$2"
@@ -16,4 +18,8 @@ upstream="${version%-*}"
 cp "$archive" "$work/${name}_$upstream.orig.tar.gz" &&
   mv "$tree" "$work/$name-$upstream" && cp -R "$work/$name-$upstream/packaging/debian" "$work/$name-$upstream/debian" || exit 1
 (cd "$work" && dpkg-source --build "$name-$upstream") || exit 1
-"$@" "$work/${name}_$version.dsc"
+status=0
+"$@" "$work/${name}_$version.dsc" || status=1
+grep -qx 'Files: debian/\*' "$work/$name-$upstream/debian/copyright" ||
+  { echo "debian/copyright has no paragraph for the packaging's own files (Files: debian/*)"; status=1; }
+exit "$status"
