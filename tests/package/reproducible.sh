@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the downloads again, later, from the source archive in DIST as a
 # user unpacks it (no git), on another filesystem (tmpfs), under another
-# locale and umask, from files of another owner (when run as root), and checks that they are byte for byte the ones in DIST,
-# the source archive included. Changes in the checkout since its last commit
+# locale and umask, from files of another owner (when run as root), and
+# checks that they are byte for byte the ones in DIST, the source archive
+# included. Changes in the checkout since its last commit
 # are copied over the unpacked archive, since the other downloads are built
 # from the files as they are. When the downloads differ, it names each one
 # and shows where (diffoscope).
