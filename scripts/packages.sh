@@ -16,9 +16,9 @@ browsers_packages=(chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver po
 # Chromium's setuid sandbox, for a user where Chromium cannot make user
 # namespaces of its own (in a chroot, in some containers).
 browsers_packages+=(chromium-sandbox)
-# What scripts/package needs beside the builds, and what the tests use to
-# check its artifacts.
-package_packages=(dpkg-dev build-essential debhelper zip git)
+# What scripts/package needs beside the builds (and git in a git checkout,
+# which has it), and what the tests use to check its artifacts.
+package_packages=(dpkg-dev build-essential debhelper zip)
 # librsvg2-common lets appstreamcli compose read the SVG icon.
 package_checks_packages=(lintian desktop-file-utils appstream appstream-compose librsvg2-common mandoc unzip
   diffoscope-minimal icoutils libxml2-utils)
@@ -49,7 +49,7 @@ ensure_packages() {
       windows) wanted+=("${windows_packages[@]}") needs+=", MinGW-w64's g++ for x86_64, freeglut's source and Wine" ;;
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
-      package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, build-essential, debhelper, zip and git" ;;
+      package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, build-essential, debhelper and zip" ;;
       package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, AppStream with its compose addon, mandoc, unzip, diffoscope, icoutils, xmllint, mmdebstrap and autopkgtest" ;;
       arm64) wanted+=("${arm64_packages[@]}") needs+=", the arm64 cross toolchain, freeglut and Mesa for arm64 and qemu-user" ;;
     esac

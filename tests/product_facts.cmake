@@ -2,10 +2,10 @@
 # product.txt, naming each file that disagrees and what it says instead:
 # the program's source (its own literals: the title, the window's size and
 # place, the colours), the desktop entry, the metainfo (name, summary,
-# description, latest release), debian/changelog (its latest entry's upstream
-# version and date), debian/control (the long description), the Windows
+# description, latest release), packaging/debian/changelog (its latest entry's upstream
+# version and date), packaging/debian/control (the long description), the Windows
 # README's heading, the window's title, size and place where prose gives
-# them (README.md, docs/, the Windows README, debian/control, product.txt's
+# them (README.md, docs/, the Windows README, packaging/debian/control, product.txt's
 # own description), the downloads' names in README.md and docs/, and what
 # the build made from product.txt: the manual page and, when given, the web
 # page.
@@ -153,7 +153,7 @@ agree_match(${file} "the latest release's version" "${release}" "version=\"([^\"
 agree_match(${file} "the latest release's date" "${release}" "date=\"([^\"]*)\"" "${PLOVANTRIC_RELEASE_DATE}")
 
 # The latest entry's upstream version: without an epoch or a Debian revision.
-set(file ${SOURCE}/debian/changelog)
+set(file ${SOURCE}/packaging/debian/changelog)
 file(READ ${file} text)
 first(found "${text}" "^[a-z0-9.+-]+ \\(([^)]*)\\)")
 string(REGEX REPLACE "^[0-9]+:" "" found "${found}")
@@ -178,7 +178,7 @@ endif()
 agree(${file} "the latest entry's date" "${date}" "${PLOVANTRIC_RELEASE_DATE}")
 
 # The long description: the lines after the synopsis, " ." between paragraphs.
-set(file ${SOURCE}/debian/control)
+set(file ${SOURCE}/packaging/debian/control)
 file(READ ${file} text)
 first(long "${text}" "\nDescription: [^\n]*\n(( [^\n]*\n?)*)")
 string(REGEX REPLACE "\n \\.\n" "\n\n" long "${long}")
@@ -193,7 +193,7 @@ agree_match(${file} "the heading's name" "${text}" "^([^ ]*) for Windows" "${PLO
 # (titled "..."), its size ("W x H window", "W by H window") and its place
 # ("screen position (X, Y)").
 file(GLOB pages ${SOURCE}/README.md ${SOURCE}/docs/*.md)
-foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/windows/README.txt ${SOURCE}/debian/control)
+foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/windows/README.txt ${SOURCE}/packaging/debian/control)
   file(READ ${file} text)
   string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
   foreach(words

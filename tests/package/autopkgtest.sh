@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the Debian package's autopkgtest from the source archive in a testbed
+# Runs the Debian package's autopkgtest from the source archive, with
+# packaging/debian as its debian/ as in the Debian source package, in a testbed
 # that holds a minimal Debian (mmdebstrap's apt variant: the essential
 # packages and apt) and only what the package and the test's Depends bring,
 # without Recommends, so that a dependency that the test leaves undeclared
@@ -42,6 +43,7 @@ echo "== a minimal $suite in $testbed"
 unshare --mount --propagation private mmdebstrap --quiet --variant=apt "$suite" "$testbed" "${sources[@]}"
 mkdir -p "$testbed/srv/test/source" "$testbed/srv/test/artifacts"
 tar -xzf "$source_archive" -C "$testbed/srv/test/source" --strip-components=1
+cp -R "$testbed/srv/test/source/packaging/debian" "$testbed/srv/test/source/debian"
 cp "$package" "$testbed/srv/test/"
 control="$testbed/srv/test/source/debian/tests/control"
 if [ "$(grep -c '^Tests:' "$control")" -ne 1 ]; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the downloads again, later, from the source archive in DIST as a
 # user unpacks it (no git), on another filesystem (tmpfs), under another
-# locale and umask, and checks that they are byte for byte the ones in DIST,
-# the source archive included. Changes in the checkout since its last commit
+# locale and umask, from files of another owner (when run as root), and
+# checks that they are byte for byte the ones in DIST, the source archive
+# included. Changes in the checkout since its last commit
 # are copied over the unpacked archive, since the other downloads are built
 # from the files as they are. When the downloads differ, it names each one
 # and shows where (diffoscope).
@@ -32,6 +33,11 @@ mkdir -p "$work"
 # What the copy made stays in WORK, for a look when they differ.
 trap 'if [ -d "$copy/dist" ]; then cp -R "$copy/dist" "$work/copy-dist"; fi; rm -rf "$copies"' EXIT
 tar -xzf "$dist/$source_archive" -C "$copies"
+# Root's own files would give an archive that keeps its builder's owner the
+# same 0/0 that the downloads' archives must hold.
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R 65534:65534 "$copies"
+fi
 
 uncommitted=no
 if [ -e "$checkout/.git" ]; then
@@ -52,7 +58,7 @@ if [ -e "$checkout/.git" ]; then
   fi
 fi
 
-echo "== building the downloads again in $copy ($(stat -f -c %T "$copy"), LC_ALL=C.UTF-8, umask 077)"
+echo "== building the downloads again in $copy ($(stat -f -c %T "$copy"), LC_ALL=C.UTF-8, umask 077, files of $(stat -c %u:%g "$copy"))"
 (umask 077 && env -u SOURCE_DATE_EPOCH LANG=C.UTF-8 LC_ALL=C.UTF-8 bash "$copy/scripts/package" "$@") > /dev/null 2> "$work/package.log" || {
   cat "$work/package.log"
   echo "scripts/package failed in the copy"

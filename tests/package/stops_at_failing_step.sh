@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Checks that scripts/package stops at once when one of its build steps
 # fails, with that step's own message as its last word: for each step, in a
-# clone of the checkout (with the checkout's scripts as they are), the steps
-# before it succeed at once, printing a path as the real ones do, the step
-# itself fails, saying so, and the steps after it would leave a mark.
-# Usage: stops_at_failing_step.sh CHECKOUT WORK
+# copy of the source's scripts and CMakeLists.txt (all that scripts/package
+# reads before its steps; a git checkout or an unpacked source archive alike,
+# with no git), the steps before it succeed at once, printing a path as the
+# real ones do, the step itself fails, saying so, and the steps after it
+# would leave a mark.
+# Usage: stops_at_failing_step.sh SOURCE WORK
 set -uo pipefail
-checkout="$1"
+from="$1"
 work="$2"
-copy="$work/checkout"
+copy="$work/source"
 steps=(windows-build web-build)
 rm -rf "$work"
 mkdir -p "$work"
-git clone -q --no-hardlinks "$checkout" "$copy" || exit 1
-cp "$checkout"/scripts/* "$copy/scripts/"
+mkdir -p "$copy" && cp -R "$from/scripts" "$from/CMakeLists.txt" "$copy/" || exit 1
 status=0
 for failing in "${steps[@]}"; do
   message="scripts/$failing failed here, on purpose"
@@ -28,7 +29,8 @@ for failing in "${steps[@]}"; do
       printf 'touch "%s"\nexit 4\n' "$work/$step-ran" > "$copy/scripts/$step"
     fi
   done
-  bash "$copy/scripts/package" > "$work/$failing.out" 2> "$work/$failing.err"
+  # The copy is no checkout, and what time it builds with does not matter here.
+  SOURCE_DATE_EPOCH=1 bash "$copy/scripts/package" > "$work/$failing.out" 2> "$work/$failing.err"
   code=$?
   ran="$(cd "$work" && ls -- *-ran 2> /dev/null | sed 's/^/scripts\//; s/-ran$//')"
   last="$(tail -n 1 "$work/$failing.err")"
