@@ -101,7 +101,8 @@ std::string machineLoad()
     } else {
         text << "load average unknown";
     }
-    text << " on " << usableProcessors() << " usable processors";
+    const int processors = usableProcessors();
+    text << " on " << processors << (processors == 1 ? " usable processor" : " usable processors");
     return text.str();
 }
 

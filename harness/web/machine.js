@@ -36,7 +36,8 @@ function inSeconds(ms) {
 // The load average over 1, 5 and 15 minutes and the processors this process may use.
 function machineLoad() {
   const load = os.loadavg().map((value) => value.toFixed(2)).join(', ');
-  return `load average ${load} (1, 5, 15 min) on ${usableProcessors()} usable processors`;
+  const processors = usableProcessors();
+  return `load average ${load} (1, 5, 15 min) on ${processors} usable processor${processors === 1 ? '' : 's'}`;
 }
 
 // The share (0 to 1) of the usable processors' time that went to any work over the next spanMs, from /proc/stat: the
