@@ -152,8 +152,7 @@ endfunction()
 # PLOVANTRIC_CLIENT_SIZE_SETTER (tests/windows/).
 function(plovantric_add_windows_build_tests name program prefix fixtures)
   plovantric_wine_environment(environment ${prefix})
-  plovantric_add_window_suite(${name} EveryBuild KIND wine TIMEOUT 600 FIXTURES "${fixtures}"
-    ENVIRONMENT "${environment}"
+  plovantric_add_window_suite(${name} EveryBuild KIND wine TIMEOUT 600 FIXTURES ${fixtures} ENVIRONMENT ${environment}
     OPTIONS --windows-build --set-client-size=${PLOVANTRIC_CLIENT_SIZE_SETTER} --program=${program}
             --timeout-scale=3 --launcher ${WINE})
 endfunction()
