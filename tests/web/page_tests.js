@@ -115,9 +115,9 @@ function breakShader(page) {
 }
 
 // Two browsers at a time for each processor this process may use, and at most eight: more only wait for the
-// processor and time out starting (ctest counts a page suite as four processors' work, tests/CMakeLists.txt). Each
-// test within a bound of its own, from when it starts rather than while it waits its turn, so that a slow one is
-// named.
+// processor and time out starting (ctest counts a page suite as four processors' work: see
+// cmake/PlovantricTesting.cmake). Each test has a bound of its own, from when it starts rather than while it waits
+// its turn, so that a slow one is named.
 const pagesAtOnce = Math.min(8, 2 * usableProcessors());
 const testBoundMs = scaled(180000);
 function it(name, options, body) {
