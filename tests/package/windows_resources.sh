@@ -5,7 +5,8 @@
 # (Explorer's, and the window's: the toolkit loads the one named GLUT_ICON),
 # which must be the program's picture image by image, and that it and the
 # toolkit's DLL are stripped.
-# Usage: windows_resources.sh OBJDUMP WINDRES CHECK_PICTURE VERSION FOLDER WORK
+# Usage: windows_resources.sh OBJDUMP WINDRES CHECK_PICTURE VERSION FOLDER WORK TITLE SUMMARY
+# (VERSION, TITLE and SUMMARY as product.txt gives them)
 set -uo pipefail
 objdump="$1"
 windres="$2"
@@ -13,6 +14,8 @@ check_picture="$3"
 version="$4"
 folder="$5"
 work="$6"
+title="$7"
+summary="$8"
 exe="$folder/plovantricGlut.exe"
 rm -rf "$work"
 mkdir -p "$work"
@@ -39,12 +42,16 @@ done
 
 resources="$("$windres" --input-format=coff --output-format=rc -i "$exe" 2> "$work/windres.log")" ||
   fail "windres cannot read the resources of $exe: $(cat "$work/windres.log")"
-v="${version//./\\.}"
-has "version information: product" "$resources" '^ +VALUE "ProductName", "plovantricGlut"$'
+# literal TEXT: TEXT as an extended regular expression that matches it alone.
+literal() {
+  sed 's/[][\.*^$+?(){}|]/\\&/g' <<< "$1"
+}
+v="$(literal "$version")"
+has "version information: product $title" "$resources" "^ +VALUE \"ProductName\", \"$(literal "$title")\"\$"
 has "version information: product version $version" "$resources" "^ +VALUE \"ProductVersion\", \"$v\"\$"
 has "version information: file version $version" "$resources" "^ +VALUE \"FileVersion\", \"$v\"\$"
 has "version information: numeric file version $version" "$resources" "^ +FILEVERSION ${version//./, }, 0, 0\$"
-has "version information: description" "$resources" '^ +VALUE "FileDescription", "[^"]+"$'
+has "version information: description" "$resources" "^ +VALUE \"FileDescription\", \"$(literal "$summary")\"\$"
 has "version information: copyright" "$resources" '^ +VALUE "LegalCopyright", "Copyright [^"]+"$'
 has "version information: licence" "$resources" '^ +VALUE "Comments", "MIT License[^"]*"$'
 has "version information: the executable's name" "$resources" '^ +VALUE "OriginalFilename", "plovantricGlut\.exe"$'

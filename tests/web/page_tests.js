@@ -11,7 +11,7 @@ const { setTimeout: delay } = require('node:timers/promises');
 const { scaled, usableProcessors } = require('../../harness/web/machine');
 const { PageSession } = require('../../harness/web/page_session');
 const { checkPicture } = require('../../harness/web/picture_check');
-const { title, windowSize: size } = require('../../harness/web/program');
+const { title, windowSize: size, pictureLabel: pictureName } = require('../../harness/web/program');
 
 function setting(name) {
   const value = process.env[name];
@@ -28,8 +28,6 @@ const artifacts = setting('PLOVANTRIC_ARTIFACTS');
 // The folder that the server serves, when the page is a sub-folder of it.
 const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
 const trouble = /^plovantricGlut could not start: .+ serve its folder \(python3 -m http\.server\)/;
-// What a screen reader says of the picture.
-const pictureName = 'Two white shapes on black: an upright rectangle left of centre and a tilted one right of it';
 // The policy the page needs, as its build writes it beside the page for a site to send.
 const policyFile = path.join(pageFolder, 'content-security-policy.txt');
 const policyHeader = /^Content-Security-Policy: (.+)\n$/.exec(fs.readFileSync(policyFile, 'utf8'));
