@@ -1,6 +1,7 @@
 // Measures the program against its floor, its limit and two alternatives from outside, through a private X server.
 #include "bench/statistics.h"
 #include "harness/command_line.h"
+#include "harness/machine.h"
 #include "harness/picture.h"
 #include "harness/program_process.h"
 #include "harness/program_window.h"
@@ -26,6 +27,30 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr auto idlePeriod = std::chrono::seconds(2);
 
+// Before the pictures are proven and before each round, with nothing of the benchmark's running but its idle X
+// server, other work may take at most this share of the processors that the benchmark may use: more, and the
+// figures would time that work as well as the contenders, so the benchmark refuses to give any.
+constexpr double mostOtherWork = 0.25;
+constexpr auto quietSpan = std::chrono::milliseconds(500);
+
+// The share of the usable processors that other work took over quietSpan; throws, saying so, above mostOtherWork.
+double otherWorkBefore(const std::string& what)
+{
+    const double busy = busyShare(quietSpan);
+    if (busy < 0) {
+        throw std::runtime_error("refused to measure: /proc/stat cannot be read, so whether other work would be "
+                                 "measured too cannot be told");
+    }
+    if (busy > mostOtherWork) {
+        throw std::runtime_error("refused to measure " + what + ": other work took " +
+                                 std::to_string(static_cast<int>(std::lround(busy * 100))) + " % of the processors this process may use over " +
+                                 inSeconds(quietSpan) + ", more than " +
+                                 std::to_string(static_cast<int>(mostOtherWork * 100)) + " %, and its figures would "
+                                 "time that work too (" + machineLoad() + "); run it on a quieter machine");
+    }
+    return busy;
+}
+
 struct Contender {
     const char* name;
     std::string executable;
@@ -47,7 +72,7 @@ struct Launch {
 Launch waitForFirstFrame(Display* display, MapRequestTaker& mapRequests, const std::string& executable)
 {
     std::vector<std::pair<Window, std::unique_ptr<DamageWatch>>> watched;
-    const auto deadline = Clock::now() + windowWait;
+    const auto deadline = Clock::now() + scaled(windowWait);
     while (Clock::now() < deadline) {
         if (const auto requested = mapRequests.waitForMapRequest(std::chrono::milliseconds(1))) {
             watched.emplace_back(*requested, std::make_unique<DamageWatch>(display, *requested));
@@ -72,7 +97,8 @@ Launch waitForFirstFrame(Display* display, MapRequestTaker& mapRequests, const s
             }
         }
     }
-    throw std::runtime_error(executable + " showed no frame within " + std::to_string(windowWait.count()) + " s");
+    throw std::runtime_error(executable + " showed no frame within " + inSeconds(scaled(windowWait)) + " (" +
+                             machineLoad() + ")");
 }
 
 // Before any timing: the contender shows the scene (or, for the floor, black).
@@ -83,7 +109,7 @@ void proveThePicture(const XServer& server, const Contender& contender, const st
                                                      : Picture(windowSize, windowSize, black);
     try {
         const Picture shown =
-            captureThenClose(server.display(), process, windowTitle, expected, windowWait, responseWait);
+            captureThenClose(server.display(), process, windowTitle, expected, scaled(windowWait), scaled(responseWait));
         if (const ProbeResult probe = probePicture(shown, expected); !probe.ok) {
             throw std::runtime_error("it does not show the expected picture: " + probe.report);
         }
@@ -109,8 +135,9 @@ void measureOnce(const XServer& server, Contender& contender, const std::string&
     for (int i = 0; i < repaints; ++i) {
         const auto asked = Clock::now();
         requestRepaint(display, launch.window);
-        if (launch.damage->waitForReports(responseWait) == 0) {
-            throw std::runtime_error(contender.executable + " did not repaint");
+        if (launch.damage->waitForReports(scaled(responseWait)) == 0) {
+            throw std::runtime_error(contender.executable + " did not repaint within " +
+                                     inSeconds(scaled(responseWait)) + " (" + machineLoad() + ")");
         }
         contender.repaintMs.push_back(Milliseconds(Clock::now() - asked).count());
     }
@@ -120,11 +147,16 @@ void measureOnce(const XServer& server, Contender& contender, const std::string&
         usleep(static_cast<useconds_t>(std::chrono::microseconds(idlePeriod).count()));
         contender.idleTicks = process.processorTicks() - ticksBefore;
     }
-    contender.peakResidentKiB = std::max(contender.peakResidentKiB, process.peakResidentKiB());
+    const long peak = process.peakResidentKiB();
+    if (peak <= 0) {
+        throw std::runtime_error(contender.executable + ": its peak resident memory could not be read");
+    }
+    contender.peakResidentKiB = std::max(contender.peakResidentKiB, peak);
 
     sendCloseRequest(display, launch.window);
-    if (!process.waitForExit(responseWait)) {
-        throw std::runtime_error(contender.executable + " did not end when closed");
+    if (!process.waitForExit(scaled(responseWait))) {
+        throw std::runtime_error(contender.executable + " did not end within " + inSeconds(scaled(responseWait)) +
+                                 " of its window's close request (" + machineLoad() + ")");
     }
 }
 
@@ -167,13 +199,18 @@ int main(int argc, char** argv)
     };
     const std::string logs = std::filesystem::temp_directory_path() / ("plovantricBench." + std::to_string(getpid()));
     std::filesystem::create_directories(logs);
+    double mostOtherWorkSeen = 0;
     try {
         const XServer server(logs + "/xvfb.log");
+        mostOtherWorkSeen = otherWorkBefore("at all");
         for (const Contender& contender : contenders) {
             proveThePicture(server, contender, logs);
         }
         // Alternate them, so that whatever else the machine does falls on all alike.
         for (int round = 0; round < rounds; ++round) {
+            mostOtherWorkSeen =
+                std::max(mostOtherWorkSeen, otherWorkBefore("round " + std::to_string(round + 1) + " of " +
+                                                            std::to_string(rounds) + ", nor give the rounds before it"));
             for (Contender& contender : contenders) {
                 measureOnce(server, contender, logs, repaints, round == 0);
             }
@@ -185,8 +222,10 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(logs);
 
     const auto ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::printf("%d launches and %d repaints of each, alternating; each showed the expected picture first\n\n", rounds,
+    std::printf("%d launches and %d repaints of each, alternating; each showed the expected picture first\n", rounds,
                 rounds * repaints);
+    std::printf("on %d usable processors, of which other work took at most %d %% before each round\n\n",
+                usableProcessors(), static_cast<int>(std::lround(mostOtherWorkSeen * 100)));
     std::printf("%-32s", "");
     for (const Contender& contender : contenders) {
         std::printf(" %10s", contender.name);

@@ -1,6 +1,8 @@
 // The program's window as another X client sees it: found by title, measured, captured, resized, covered, closed.
 #include "window.h"
 
+#include "machine.h"
+
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
@@ -200,15 +202,18 @@ Picture captureThenClose(Display* display, ProgramProcess& program, const std::s
 {
     const auto window = waitForWindow(display, title, windowTimeout);
     if (!window) {
-        throw std::runtime_error("no window titled \"" + title + "\" appeared: " + program.standardError());
+        throw std::runtime_error("no window titled \"" + title + "\" appeared within " + inSeconds(windowTimeout) +
+                                 " (" + machineLoad() + "): " + program.standardError());
     }
     const auto shown = captureWhenShowing(display, *window, expected, responseTimeout);
     if (!shown) {
-        throw std::runtime_error("the window titled \"" + title + "\" could not be captured");
+        throw std::runtime_error("the window titled \"" + title + "\" could not be captured within " +
+                                 inSeconds(responseTimeout) + " (" + machineLoad() + ")");
     }
     sendCloseRequest(display, *window);
     if (!program.waitForExit(responseTimeout)) {
-        throw std::runtime_error("the program did not end when its window was closed");
+        throw std::runtime_error("the program did not end within " + inSeconds(responseTimeout) +
+                                 " of its window's close request (" + machineLoad() + ")");
     }
     return *shown;
 }

@@ -1,6 +1,8 @@
 // A private virtual X server (Xvfb) on a display number that it picks itself.
 #include "x_server.h"
 
+#include "machine.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -71,7 +73,8 @@ XServer::XServer(const std::string& logPath)
 
     std::string number;
     pollfd waiting{ready[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    const auto startWait = scaled(startTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + startWait;
     bool ended = false; // Xvfb closed the pipe without a number: it could not start
     while (number.empty() || number.back() != '\n') {
         const auto left =
@@ -92,7 +95,8 @@ XServer::XServer(const std::string& logPath)
         stopServer(pid_);
         throw std::runtime_error(
             (ended ? std::string("Xvfb ended without giving its display number")
-                   : "Xvfb gave no display number within " + std::to_string(startTimeout.count()) + " s") +
+                   : "Xvfb gave no display number within " + inSeconds(startWait) + " (" +
+                         machineLoad() + ")") +
             "; see " + logPath);
     }
     number.pop_back();

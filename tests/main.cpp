@@ -2,6 +2,7 @@
 #include "running_program.h"
 
 #include "harness/command_line.h"
+#include "harness/machine.h"
 
 #include <filesystem>
 #include <iostream>
@@ -37,6 +38,13 @@ int main(int argc, char** argv)
     // A Windows build is resized from the Windows side, with this helper.
     if (settings.windowsBuild && settings.clientSizeSetter.empty()) {
         std::cerr << argv[0] << ": --windows-build needs --set-client-size=EXECUTABLE\n";
+        return 2;
+    }
+
+    try {
+        plovantric::timeoutScale();
+    } catch (const std::exception& error) {
+        std::cerr << argv[0] << ": " << error.what() << "\n";
         return 2;
     }
 

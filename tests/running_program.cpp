@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iomanip>
 #include <optional>
 #include <regex>
 #include <stdexcept>
-#include <sstream>
 
 namespace plovantric {
 namespace {
@@ -40,19 +38,12 @@ Settings& settings()
 
 std::chrono::milliseconds windowTimeout()
 {
-    return windowWait * settings().timeoutScale;
+    return scaled(windowWait) * settings().timeoutScale;
 }
 
 std::chrono::milliseconds responseTimeout()
 {
-    return responseWait * settings().timeoutScale;
-}
-
-std::string inSeconds(std::chrono::milliseconds wait)
-{
-    std::ostringstream text;
-    text << std::setprecision(3) << static_cast<double>(wait.count()) / 1000.0 << " s";
-    return text.str();
+    return scaled(responseWait) * settings().timeoutScale;
 }
 
 ::testing::AssertionResult passes(const ProbeResult& probe)
@@ -86,7 +77,8 @@ void RunningProgram::TearDown()
         }
         if (!program->waitForExit(responseTimeout())) {
             ADD_FAILURE() << "the program did not end within " << inSeconds(responseTimeout())
-                          << " of its window's close request, so its output could not be checked once it had ended";
+                          << " of its window's close request, so its output could not be checked once it had ended ("
+                          << machineLoad() << ")";
         } else {
             EXPECT_TRUE(printedNothingYet()) << "(once the program had ended)";
         }
@@ -141,7 +133,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
         // Thrown, so that the test ends here: a failed assertion would end only this function.
         throw std::runtime_error(std::string("no window titled \"") + windowTitle + "\" appeared: " +
                                  (status ? "the program ended first, with " + describeEnd(*status)
-                                         : "none within " + inSeconds(windowTimeout()) + " of the program's start") +
+                                         : "none within " + inSeconds(windowTimeout()) + " of the program's start (" +
+                                                   machineLoad() + ")") +
                                  "; its error output: \"" + program->standardError() + "\"");
     }
     window = *found;
@@ -153,7 +146,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     const auto observed = captureWhenShowing(display(), window, expected, responseTimeout());
     if (!observed) {
         return ::testing::AssertionFailure()
-               << "the window could not be captured within " << inSeconds(responseTimeout());
+               << "the window could not be captured within " << inSeconds(responseTimeout()) << " (" << machineLoad()
+               << ")";
     }
     const ProbeResult probe = probePicture(*observed, expected);
     if (probe.ok) {
@@ -163,7 +157,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     writePng(*observed, prefix + "-observed.png");
     writePng(expected, prefix + "-expected.png");
     return ::testing::AssertionFailure() << probe.report << " (ties: " << nameOf(ties) << "), still after "
-                                         << inSeconds(responseTimeout()) << "; capture left in " << prefix
+                                         << inSeconds(responseTimeout()) << " (" << machineLoad()
+                                         << "); capture left in " << prefix
                                          << "-observed.png";
 }
 
@@ -178,7 +173,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     const auto status = helper.waitForExit(windowTimeout());
     if (!status) {
         return ::testing::AssertionFailure() << "the helper that resizes the window from the Windows side was still "
-                                             << "running " << inSeconds(windowTimeout()) << " after its start";
+                                             << "running " << inSeconds(windowTimeout()) << " after its start ("
+                                             << machineLoad() << ")";
     }
     if (!status->exited || status->code != 0) {
         return ::testing::AssertionFailure()
@@ -204,7 +200,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     }
     if (!waitForSize(display(), window, width, height, responseTimeout())) {
         return ::testing::AssertionFailure() << "the window did not take the size " << width << " x " << height
-                                             << " within " << inSeconds(responseTimeout());
+                                             << " within " << inSeconds(responseTimeout()) << " (" << machineLoad()
+                                             << ")";
     }
     return showsScene(width, height);
 }
@@ -215,7 +212,8 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
     const auto status = program->waitForExit(responseTimeout());
     if (!status) {
         return ::testing::AssertionFailure()
-               << "still running " << inSeconds(responseTimeout()) << " after the close request";
+               << "still running " << inSeconds(responseTimeout()) << " after the close request (" << machineLoad()
+               << ")";
     }
     if (!status->exited || status->code != 0) {
         return ::testing::AssertionFailure() << "ended with " << describeEnd(*status);

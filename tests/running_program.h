@@ -4,6 +4,7 @@
 // Before the X headers, whose macros (None, Bool) would break GoogleTest's own names.
 #include <gtest/gtest.h>
 
+#include "harness/machine.h"
 #include "harness/picture.h"
 #include "harness/program_process.h"
 #include "harness/program_window.h"
@@ -22,7 +23,8 @@ struct Settings {
     ProgramCommand command;
     bool windowsBuild = false;    // the program is a Windows build, run under Wine
     std::string clientSizeSetter; // for a Windows build: the harness's Windows helper that resizes its window
-    int timeoutScale = 1;         // multiplies every wait, for slow runs such as under valgrind
+    int timeoutScale = 1;         // multiplies every wait, for slow runs such as under valgrind, on top of
+                                  // the environment's factor (harness/machine.h)
     int launcherErrorStatus = 0;  // the launcher's exit status when it found errors in the program; 0 for none
     std::string artifactsIn;      // a sub-folder of the artifacts for this run, when tests run again beside it
     // The module that the tests preload into the program, built for the program's architecture.
@@ -35,11 +37,9 @@ struct Settings {
 };
 Settings& settings();
 
-// The harness's waits (windowWait, responseWait), scaled for this run.
+// The harness's waits (windowWait, responseWait), scaled for this run and by the environment's factor.
 std::chrono::milliseconds windowTimeout();
 std::chrono::milliseconds responseTimeout();
-// A wait's length as a failure message gives it, such as "10 s".
-std::string inSeconds(std::chrono::milliseconds wait);
 
 // A probe's outcome as GoogleTest reports it: the first wrong pixel on failure.
 ::testing::AssertionResult passes(const ProbeResult& probe);

@@ -29,7 +29,7 @@ class Session : public RunningProgram {};
     } while (std::chrono::steady_clock::now() - started < bound);
     const auto waited = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
     return ::testing::AssertionFailure() << "the program kept drawing for " << inSeconds(waited) << ", never quiet for "
-                                         << inSeconds(spell);
+                                         << inSeconds(spell) << " (" << machineLoad() << ")";
 }
 
 TEST_F(Storm, SurvivesResizesAndRepaintRequestsInBursts)
@@ -62,7 +62,7 @@ TEST_F(Storm, SurvivesResizesAndRepaintRequestsInBursts)
     }
     XSync(display(), False);
     EXPECT_GT(damage.waitForReports(responseTimeout()), 0)
-        << "no repaint within " << inSeconds(responseTimeout()) << " of the burst";
+        << "no repaint within " << inSeconds(responseTimeout()) << " of the burst (" << machineLoad() << ")";
     ASSERT_TRUE(becomesQuiet(damage));
     const long residentAfter = program->residentKiB();
 
@@ -81,7 +81,7 @@ TEST_F(Session, RepaintsResizesAndEndsCleanlyWhenClosed)
     for (int i = 0; i < 10; ++i) {
         requestRepaint(display(), window);
         ASSERT_GT(damage.waitForReports(responseTimeout()), 0)
-            << "no repaint within " << inSeconds(responseTimeout()) << " of request " << i;
+            << "no repaint within " << inSeconds(responseTimeout()) << " of request " << i << " (" << machineLoad() << ")";
     }
     EXPECT_TRUE(showsSceneResizedTo(800, 400));
     EXPECT_TRUE(endsWithStatusZeroWhenClosed());

@@ -57,7 +57,8 @@ TEST_F(EveryBuild, RepaintsThePictureWhenUncovered)
     // Cover and uncover the window while the program is stopped: the server
     // keeps nothing of the window (its background is None), so the cover's
     // red stays on the screen until the program paints again.
-    ASSERT_TRUE(program->pause(responseTimeout())) << "the program did not stop when signalled";
+    ASSERT_TRUE(program->pause(responseTimeout()))
+        << "the program did not stop within " << inSeconds(responseTimeout()) << " of the signal (" << machineLoad() << ")";
     {
         const CoveringWindow cover(display(), window, red);
     }

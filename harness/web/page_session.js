@@ -7,6 +7,7 @@ const path = require('path');
 const { setTimeout: delay } = require('node:timers/promises');
 const { engineNamed, launchBrowser } = require('./browsers');
 const { checkBrowser, checkPage } = require('./drivers/contract');
+const { inSeconds, machineLoad } = require('./machine');
 const { checkPicture } = require('./picture_check');
 const { waits } = require('./program');
 const { serveFolder } = require('./static_server');
@@ -163,7 +164,7 @@ class PageSession {
     try {
       await this.page.waitFor(() => window.plovantricWatch.firstPaintMs !== null, timeoutMs);
     } catch (error) {
-      throw new Error(`no frame was drawn within ${timeoutMs} ms (${error.message})`);
+      throw new Error(`no frame was drawn within ${inSeconds(timeoutMs)} (${machineLoad()}; ${error.message})`);
     }
     // Let the compositor put the frame on the screen.
     await delay(waits.onScreenMs);
@@ -185,7 +186,7 @@ class PageSession {
     try {
       await this.page.waitFor((draws) => window.plovantricWatch.draws > draws, timeoutMs, before.draws);
     } catch {
-      throw new Error(`nothing was drawn within ${timeoutMs} ms of ${what}`);
+      throw new Error(`nothing was drawn within ${inSeconds(timeoutMs)} of ${what} (${machineLoad()})`);
     }
     // Let the compositor put the frame on the screen.
     await delay(waits.onScreenMs);
@@ -248,7 +249,7 @@ class PageSession {
   // Leaves the page for about:blank ("away"), or goes through the tab's
   // history ("back", "forward"), and waits at most timeoutMs for address to
   // have loaded.
-  async navigate(how, address, timeoutMs = 15000) {
+  async navigate(how, address, timeoutMs = waits.navigateMs) {
     await this.page.evaluate((step) => {
       // Once the script's answer is back, so that the navigation cuts nothing off.
       setTimeout(() => (step === 'away' ? window.location.assign('about:blank') : window.history[step]()), 50);
@@ -262,7 +263,8 @@ class PageSession {
         return;
       }
       if (Date.now() > deadline) {
-        throw new Error(`${how}: ${address} did not load within ${timeoutMs} ms (the tab shows ${here})`);
+        throw new Error(`${how}: ${address} did not load within ${inSeconds(timeoutMs)} (the tab shows ${here}; ` +
+          `${machineLoad()})`);
       }
     }
   }
@@ -363,8 +365,11 @@ class PageSession {
       await this.screenshotCanvas(shotPath);
       const verdict = await checkPicture(
         checker, shotPath, width, height, picture, shotPath.replace(/\.png$/, '-expected.png'));
-      if (verdict.ok || Date.now() > deadline) {
+      if (verdict.ok) {
         return verdict;
+      }
+      if (Date.now() > deadline) {
+        return { ...verdict, report: `${verdict.report}, still after ${inSeconds(timeoutMs)} (${machineLoad()})` };
       }
       await delay(waits.pictureRetryMs);
     }

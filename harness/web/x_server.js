@@ -1,12 +1,14 @@
 // A private virtual X server (Xvfb) for one browser, on a display number that it picks itself.
 'use strict';
 const { spawn } = require('child_process');
+const { inSeconds, machineLoad } = require('./machine');
+const { waits } = require('./program');
 
 const { setTimeout: delay } = require('node:timers/promises');
 
 // Resolves to { display, log(), close() } once the server accepts clients.
 // Its screen is 1280 x 1024 pixels times scale, for a browser that scales.
-async function startXServer({ scale = 1, timeoutMs = 15000 } = {}) {
+async function startXServer({ scale = 1, timeoutMs = waits.serverMs } = {}) {
   const screen = `${1280 * scale}x${1024 * scale}x24`;
   // -displayfd: Xvfb writes the display number it took to descriptor 3 once it is ready.
   const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
@@ -40,7 +42,8 @@ async function startXServer({ scale = 1, timeoutMs = 15000 } = {}) {
       });
       server.once('error', reject);
       exited.then(() => reject(new Error('Xvfb ended before it was ready')));
-      setTimeout(() => reject(new Error(`Xvfb was not ready within ${timeoutMs} ms`)), timeoutMs).unref();
+      setTimeout(() => reject(new Error(`Xvfb was not ready within ${inSeconds(timeoutMs)} (${machineLoad()})`)),
+        timeoutMs).unref();
     });
     return { display: `:${number}`, log: () => log, close };
   } catch (error) {

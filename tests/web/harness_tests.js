@@ -1,7 +1,8 @@
 // The web harness's own faults, where a user meets them: the static server that scripts/web and the page tests serve
 // the page with answers 400 to a request it cannot read and goes on serving, and serves nothing outside its folder; a
 // WebDriver answer that is not WebDriver's says which request it answered, its status and its body's first line; the
-// picture checker's verdict, as the page tests take it, refuses a wrong picture and leaves the expected one.
+// picture checker's verdict, as the page tests take it, refuses a wrong picture and leaves the expected one; the waits
+// grow with the environment's factor, and one that gives up says for how long it waited and how busy the machine was.
 'use strict';
 const assert = require('assert/strict');
 const { execFileSync } = require('child_process');
@@ -13,6 +14,7 @@ const { it } = require('node:test');
 const { WebDriverBrowser } = require('../../harness/web/drivers/webdriver');
 const { checkPicture } = require('../../harness/web/picture_check');
 const { serveFolder } = require('../../harness/web/static_server');
+const { startXServer } = require('../../harness/web/x_server');
 
 // Resolves to { status, body } of a GET of the raw path, sent as written.
 function get(url, rawPath) {
@@ -110,3 +112,27 @@ it('refuses a wrong picture, naming its first wrong pixel and leaving the expect
       fs.rmSync(folder, { recursive: true, force: true });
     }
   });
+
+// The harness's waits as a process with that PLOVANTRIC_TIMEOUT_SCALE sees them, or the error it ends with.
+function waitsUnder(scale) {
+  const program = path.join(__dirname, '../../harness/web/program.js');
+  try {
+    return JSON.parse(execFileSync(process.execPath, ['-e', `console.log(JSON.stringify(require(${JSON.stringify(program)}).waits))`],
+      { env: { ...process.env, PLOVANTRIC_TIMEOUT_SCALE: scale }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
+  } catch (error) {
+    return String(error.stderr);
+  }
+}
+
+it('makes every wait that gives up grow with PLOVANTRIC_TIMEOUT_SCALE, and refuses a factor that is no number', () => {
+  const [one, twice] = [waitsUnder('1'), waitsUnder('2')];
+  for (const wait of ['drawMs', 'pictureMs', 'browserMs', 'navigateMs', 'serverMs']) {
+    assert.equal(twice[wait], 2 * one[wait], wait);
+  }
+  assert.match(waitsUnder('2x'), /PLOVANTRIC_TIMEOUT_SCALE must be a number from 0\.1 to 100, not "2x"/);
+});
+
+it('says, when an X server is not ready in time, how long it waited and how busy the machine was', async () => {
+  await assert.rejects(startXServer({ timeoutMs: 1 }),
+    /^Error: Xvfb was not ready within 0\.001 s \(load average [0-9.]+, [0-9.]+, [0-9.]+ \(1, 5, 15 min\) on [0-9]+ usable processors?\)/);
+});

@@ -6,8 +6,9 @@
 const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { describe, it } = require('node:test');
+const { describe, it: test } = require('node:test');
 const { setTimeout: delay } = require('node:timers/promises');
+const { scaled, usableProcessors } = require('../../harness/web/machine');
 const { PageSession } = require('../../harness/web/page_session');
 const { checkPicture } = require('../../harness/web/picture_check');
 const { title, windowSize: size, pictureLabel: pictureName, contextLostLineMs, waits } = require('../../harness/web/program');
@@ -182,9 +183,18 @@ function withoutWebGL(page) {
   return page.replace('<head>', '<head><script>HTMLCanvasElement.prototype.getContext = () => null;</script>');
 }
 
-// Eight browsers at a time: more only wait for the processor on a shared machine. All of them within 200 s, short
-// of ctest's 240 s, so that a slow test is named.
-describe(`the page in ${engine}`, { concurrency: 8, timeout: 200000 }, () => {
+// Two browsers at a time for each processor this process may use, and at most eight: more only wait for the
+// processor and time out starting (ctest counts a page suite as four processors' work: see
+// cmake/PlovantricTesting.cmake). Each test has a bound of its own, from when it starts rather than while it waits
+// its turn, so that a slow one is named.
+const pagesAtOnce = Math.min(8, 2 * usableProcessors());
+const testBoundMs = scaled(180000);
+function it(name, options, body) {
+  return typeof options === 'function' ? test(name, { timeout: testBoundMs }, options)
+    : test(name, { timeout: testBoundMs, ...options }, body);
+}
+
+describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency: pagesAtOnce }, () => {
   it(`is titled "${title}" and shows one ${size} x ${size} canvas and nothing else`, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();

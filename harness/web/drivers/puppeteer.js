@@ -2,6 +2,8 @@
 'use strict';
 const { pathToFileURL } = require('url');
 const puppeteer = require('puppeteer-core');
+const { inSeconds, machineLoad } = require('../machine');
+const { waits } = require('../program');
 
 // Every page's viewport: its size in CSS pixels, room for the canvas at 400 x 400 when zoomed to 200 %, on a
 // device with a touch screen, where pages also meet touch events.
@@ -144,12 +146,17 @@ class PuppeteerPage {
 // that its protocol sets for a tab rather than at launch.
 class PuppeteerBrowser {
   static async launch(options, setUpPage = async () => {}) {
-    return new PuppeteerBrowser(await puppeteer.launch({
-      ...options,
-      defaultViewport: viewport,
-      timeout: 30000,
-      protocolTimeout: 30000,
-    }), setUpPage);
+    try {
+      return new PuppeteerBrowser(await puppeteer.launch({
+        ...options,
+        defaultViewport: viewport,
+        timeout: waits.browserMs,
+        protocolTimeout: waits.browserMs,
+      }), setUpPage);
+    } catch (error) {
+      throw new Error(`${options.browser || 'chromium'} did not start, given ${inSeconds(waits.browserMs)} ` +
+        `for its start and each answer (${machineLoad()}): ${error.message}`);
+    }
   }
 
   constructor(browser, setUpPage) {
@@ -162,7 +169,10 @@ class PuppeteerBrowser {
   // devicePixelRatio device pixels per CSS pixel, and on a phone's screen of
   // screen's size (CSS pixels) when given.
   async openPage({ url, file, preload, devicePixelRatio = 1, screen = null }) {
-    const page = new PuppeteerPage(await this.browser.newPage());
+    const page = new PuppeteerPage(await this.browser.newPage().catch((error) => {
+      throw new Error(`the browser opened no tab, given ${inSeconds(waits.browserMs)} (${machineLoad()}): ` +
+        error.message);
+    }));
     try {
       await this.setUpPage(page.page);
       if (preload) {
@@ -173,10 +183,11 @@ class PuppeteerBrowser {
       } else if (devicePixelRatio !== 1) {
         await page.page.setViewport({ ...viewport, deviceScaleFactor: devicePixelRatio });
       }
-      await page.page.goto(file ? pathToFileURL(file).href : url, { waitUntil: 'load', timeout: 30000 });
+      await page.page.goto(file ? pathToFileURL(file).href : url, { waitUntil: 'load', timeout: waits.browserMs });
     } catch (error) {
       await page.close();
-      throw error;
+      throw new Error(`the page did not open in a new tab, given ${inSeconds(waits.browserMs)} for the load and ` +
+        `each answer of the browser (${machineLoad()}): ${error.message}`);
     }
     return page;
   }

@@ -8,6 +8,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
+const { inSeconds, machineLoad } = require('../machine');
+const { waits } = require('../program');
 const { withHeadScript } = require('../static_server');
 const { startXServer } = require('../x_server');
 
@@ -62,7 +64,7 @@ async function listeningPort(pid, timeoutMs) {
       }
     }
     if (Date.now() > deadline) {
-      throw new Error(`WebKitWebDriver did not listen within ${timeoutMs} ms`);
+      throw new Error(`WebKitWebDriver did not listen within ${inSeconds(timeoutMs)} (${machineLoad()})`);
     }
     await delay(50);
   }
@@ -132,7 +134,7 @@ class WebDriverBrowser {
         driver.once('spawn', resolve);
       });
       await started;
-      browser.base = `http://127.0.0.1:${await listeningPort(driver.pid, 15000)}`;
+      browser.base = `http://127.0.0.1:${await listeningPort(driver.pid, waits.serverMs)}`;
       const session = await browser.request('POST', '/session', {
         capabilities: {
           alwaysMatch: {
@@ -161,15 +163,24 @@ class WebDriverBrowser {
   // One WebDriver command; resolves to its value, rejects with WebDriver's
   // error, or, for an answer that is not WebDriver's JSON (a proxy's HTML
   // page, an empty object), with its status and the first line of its body.
-  async request(method, path, body, timeoutMs = 30000) {
+  async request(method, path, body, timeoutMs = waits.browserMs) {
     const command = `WebDriver ${method} ${path.replace(/^\/session\/[^/]+/, '')}`;
-    const response = await fetch(this.base + path, {
-      method,
-      headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(timeoutMs),
-    });
-    const text = await response.text();
+    let response;
+    let text;
+    try {
+      response = await fetch(this.base + path, {
+        method,
+        headers: { 'Content-Type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(timeoutMs),
+      });
+      text = await response.text();
+    } catch (error) {
+      if (error.name !== 'TimeoutError') {
+        throw error;
+      }
+      throw new Error(`${command}: no answer within ${inSeconds(timeoutMs)} (${machineLoad()})`);
+    }
     let value;
     try {
       ({ value } = JSON.parse(text));
@@ -283,7 +294,7 @@ class WebDriverPage {
     const deadline = Date.now() + timeoutMs;
     while (!(await this.evaluate(fn, ...args))) {
       if (Date.now() > deadline) {
-        throw new Error(`waiting failed: ${timeoutMs} ms exceeded`);
+        throw new Error(`waiting failed: ${inSeconds(timeoutMs)} exceeded`);
       }
       await delay(50);
     }

@@ -1,0 +1,185 @@
+# What the test folders share (tests/ and its windows/, web/ and package/): how long ctest lets an entry run and how
+# much of the machine it counts the entry as taking, and the functions that add the entries, so that every folder
+# adds its tests alike. Included by tests/CMakeLists.txt, after find_package(GTest) and include(GoogleTest); what
+# else a function needs, it says.
+include_guard(GLOBAL)
+
+# The one factor by which every wait of the harness grows (harness/machine.h, harness/web/machine.js), and ctest's
+# bounds with them: from PLOVANTRIC_TIMEOUT_SCALE in the environment when the tree is configured, or given with -D.
+# The entries pass it on to the harness, so that its waits and ctest's bounds agree whatever the environment of a
+# later ctest run.
+if(DEFINED ENV{PLOVANTRIC_TIMEOUT_SCALE} AND NOT "$ENV{PLOVANTRIC_TIMEOUT_SCALE}" STREQUAL "")
+  set(PLOVANTRIC_TIMEOUT_SCALE "$ENV{PLOVANTRIC_TIMEOUT_SCALE}" CACHE STRING
+      "The factor by which every wait of the tests grows, from 0.1 to 100, for a slow machine" FORCE)
+else()
+  set(PLOVANTRIC_TIMEOUT_SCALE 1 CACHE STRING
+      "The factor by which every wait of the tests grows, from 0.1 to 100, for a slow machine")
+endif()
+# CMake's arithmetic is in whole numbers: the factor is kept in hundredths.
+string(REGEX MATCH "^([0-9]*)(\\.([0-9]*))?$" number "${PLOVANTRIC_TIMEOUT_SCALE}")
+if(number STREQUAL "" OR number STREQUAL ".")
+  message(FATAL_ERROR "PLOVANTRIC_TIMEOUT_SCALE must be a number from 0.1 to 100, not \"${PLOVANTRIC_TIMEOUT_SCALE}\"")
+endif()
+string(SUBSTRING "${CMAKE_MATCH_3}00" 0 2 hundredths)
+math(EXPR plovantricTimeoutHundredths "0${CMAKE_MATCH_1} * 100 + 1${hundredths} - 100")
+if(plovantricTimeoutHundredths LESS 10 OR plovantricTimeoutHundredths GREATER 10000)
+  message(FATAL_ERROR "PLOVANTRIC_TIMEOUT_SCALE must be a number from 0.1 to 100, not \"${PLOVANTRIC_TIMEOUT_SCALE}\"")
+endif()
+unset(number)
+unset(hundredths)
+
+# ctest's bound on an entry that sets none of its own, before the factor.
+set(plovantricDefaultTimeout 300)
+
+# How much of the machine ctest counts an entry as taking (its PROCESSORS), by the kind of work it does, so that
+# `ctest --parallel N` runs no more at once than N processors carry: a page suite runs up to eight browsers at once
+# (tests/web/page_tests.js), which keep about four processors busy; a suite under Wine runs Wine's server and the
+# program's processes beside an X server. Where N is smaller than an entry's count, ctest runs it alone.
+set(plovantricProcessors_pages 4)
+set(plovantricProcessors_wine 2)
+set(plovantricProcessors_window 1)
+
+# plovantric_timeout(VARIABLE SECONDS): sets VARIABLE to SECONDS times the factor, rounded up.
+function(plovantric_timeout variable seconds)
+  math(EXPR scaled "(${seconds} * ${plovantricTimeoutHundredths} + 99) / 100")
+  set(${variable} ${scaled} PARENT_SCOPE)
+endfunction()
+
+# plovantric_schedule(TEST [KIND window|wine|pages] [TIMEOUT SECONDS]): ctest's bound on TEST (SECONDS, 300 when
+# not given, times the factor), what it counts TEST as taking (KIND, window when not given: one processor), and the
+# factor passed on to the harness. Every entry of the test tree goes through here.
+function(plovantric_schedule test)
+  cmake_parse_arguments(PARSE_ARGV 1 schedule "" "KIND;TIMEOUT" "")
+  if(NOT schedule_KIND)
+    set(schedule_KIND window)
+  endif()
+  if(NOT DEFINED plovantricProcessors_${schedule_KIND})
+    message(FATAL_ERROR "plovantric_schedule(${test}): no kind of work \"${schedule_KIND}\"")
+  endif()
+  if(NOT schedule_TIMEOUT)
+    set(schedule_TIMEOUT ${plovantricDefaultTimeout})
+  endif()
+  plovantric_timeout(timeout ${schedule_TIMEOUT})
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} PROCESSORS ${plovantricProcessors_${schedule_KIND}})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT PLOVANTRIC_TIMEOUT_SCALE=${PLOVANTRIC_TIMEOUT_SCALE})
+endfunction()
+
+# plovantric_schedule_folder(): plovantric_schedule() with the defaults for each entry of the calling folder that
+# has not been through it, at the folder's end, so that no entry escapes the factor.
+function(plovantric_schedule_folder)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_property(scheduled TEST ${test} PROPERTY PROCESSORS SET)
+    if(NOT scheduled)
+      plovantric_schedule(${test})
+    endif()
+  endforeach()
+endfunction()
+
+# plovantric_add_window_tests(TARGET [gtest_discover_tests' options...]): the entries of the window tests in TARGET (a
+# GoogleTest executable), one per test, found when ctest runs, scheduled as plovantric_schedule() would.
+function(plovantric_add_window_tests target)
+  plovantric_timeout(timeout ${plovantricDefaultTimeout})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${ARGN} PROPERTIES TIMEOUT ${timeout}
+    PROCESSORS ${plovantricProcessors_window} ENVIRONMENT PLOVANTRIC_TIMEOUT_SCALE=${PLOVANTRIC_TIMEOUT_SCALE})
+endfunction()
+
+# plovantric_add_window_suite(NAME SUITE [KIND kind] [TIMEOUT SECONDS] [FIXTURES fixture...]
+#                             [ENVIRONMENT VAR=VALUE...] [OPTIONS option...]): an entry NAME that runs the window
+# tests' suite SUITE (windowTests' GoogleTest filter SUITE.*, which fails when it selects no test) again, with its
+# artifacts in a folder named NAME, with windowTests' OPTIONS (--program, --launcher, --timeout-scale, ...), once
+# the fixtures are set up, in that environment. For another build of the program or the same under a launcher.
+function(plovantric_add_window_suite name suite)
+  cmake_parse_arguments(PARSE_ARGV 2 suite "" "KIND;TIMEOUT" "FIXTURES;ENVIRONMENT;OPTIONS")
+  add_test(NAME ${name} COMMAND windowTests --gtest_filter=${suite}.* --artifacts-in=${name} ${suite_OPTIONS})
+  if(suite_FIXTURES)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${suite_FIXTURES}")
+  endif()
+  if(suite_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${suite_ENVIRONMENT}")
+  endif()
+  set(schedule "")
+  if(suite_KIND)
+    list(APPEND schedule KIND ${suite_KIND})
+  endif()
+  if(suite_TIMEOUT)
+    list(APPEND schedule TIMEOUT ${suite_TIMEOUT})
+  endif()
+  plovantric_schedule(${name} ${schedule})
+endfunction()
+
+# plovantric_add_refused_command_line_test(CASE SAID COMMAND...): the harness's programs share one command-line
+# parser, and COMMAND gives it a wrong command line: it must be refused with status 2, with the message SAID (a regular
+# expression) and the usage. CMake drops an empty argument, so an empty word is written $<1:>.
+function(plovantric_add_refused_command_line_test case said)
+  add_test(NAME commandLine.Refuses${case}
+    COMMAND sh -c "\"$0\" \"$@\"; echo \"ended with status $?\"" ${ARGN})
+  set_tests_properties(commandLine.Refuses${case} PROPERTIES
+    PASS_REGULAR_EXPRESSION ": ${said}\nusage: .*ended with status 2\n")
+endfunction()
+
+# plovantric_wine_environment(VARIABLE PREFIX): sets VARIABLE to the environment that runs Wine in the prefix folder
+# PREFIX.
+#   WINEARCH=win64: the program is a 64-bit build.
+#   WINEDEBUG=-all: Wine's own diagnostics would bury the tests' output.
+#   WINEDLLOVERRIDES=mscoree,mshtml= : without Wine's Mono (.NET) and Gecko (HTML), which the program does not use,
+#     so that making a prefix offers no dialog to install them and waits for no one.
+function(plovantric_wine_environment variable prefix)
+  set(${variable} WINEPREFIX=${prefix} WINEARCH=win64 WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" PARENT_SCOPE)
+endfunction()
+
+# plovantric_add_wine_prefix(NAME PREFIX FIXTURE [FRESH]): an entry NAME that makes Wine's prefix in folder PREFIX,
+# as the setup of fixture FIXTURE; FRESH removes what an earlier run left there first. Wine's own output is off, and
+# no display is given, so that making it opens no window. Needs WINEBOOT and WINESERVER (tests/windows/).
+function(plovantric_add_wine_prefix name prefix fixture)
+  plovantric_wine_environment(environment ${prefix})
+  set(remove "")
+  if("FRESH" IN_LIST ARGN)
+    set(remove "rm -rf \"$WINEPREFIX\" && ")
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${environment}
+            sh -c "${remove}\"$1\" --init && \"$2\" -w" prepare ${WINEBOOT} ${WINESERVER})
+  # Two prefixes made at once have failed ("could not load kernel32.dll"), so each entry that makes one takes this
+  # lock.
+  set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${fixture} RESOURCE_LOCK wineboot)
+  plovantric_schedule(${name} KIND wine TIMEOUT 180)
+endfunction()
+
+# plovantric_add_windows_build_tests(NAME PROGRAM PREFIX FIXTURES): the window tests that every build passes, as
+# entry NAME, on the Windows executable PROGRAM under Wine in the prefix folder PREFIX, once the fixtures FIXTURES (a
+# list) are set up. Its waits are three times the native build's: on a loaded machine Wine has taken 16-36 s to show
+# a program's first window, past the 30 s that the native build gets. Needs WINE and
+# PLOVANTRIC_CLIENT_SIZE_SETTER (tests/windows/).
+function(plovantric_add_windows_build_tests name program prefix fixtures)
+  plovantric_wine_environment(environment ${prefix})
+  plovantric_add_window_suite(${name} EveryBuild KIND wine TIMEOUT 600 FIXTURES ${fixtures} ENVIRONMENT ${environment}
+    OPTIONS --windows-build --set-client-size=${PLOVANTRIC_CLIENT_SIZE_SETTER} --program=${program}
+            --timeout-scale=3 --launcher ${WINE})
+endfunction()
+
+# plovantric_add_page_tests(PREFIX PAGE [SITE]): the page's tests in every engine, as PREFIX.chromium,
+# PREFIX.firefox and PREFIX.webkit, on the page in folder PAGE, served from SITE (a folder above it) when given, with
+# their artifacts in a folder of each entry's name under ARTIFACTS. Needs NODE, PLOVANTRIC_NODE_MODULES and
+# testArtifacts (tests/, tests/web/), and the tools' targets plovantricWithXServer, plovantricCheckPicture and
+# plovantricCaptureScreen.
+function(plovantric_add_page_tests prefix page)
+  set(pageTests ${NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/page_tests.js)
+  add_test(NAME ${prefix}.chromium COMMAND ${pageTests})
+  # Firefox has WebGL here only on a display.
+  add_test(NAME ${prefix}.firefox COMMAND plovantricWithXServer ${testArtifacts}/${prefix}.firefox-xvfb.log ${pageTests})
+  # WebKit's harness gives each browser an X server of its own, whose screen shows the canvas uncovered.
+  add_test(NAME ${prefix}.webkit COMMAND ${pageTests})
+  foreach(engine chromium firefox webkit)
+    set(environment NODE_PATH=${PLOVANTRIC_NODE_MODULES} PLOVANTRIC_BROWSER=${engine} PLOVANTRIC_WEB_PAGE=${page}
+        PLOVANTRIC_CHECK_PICTURE=$<TARGET_FILE:plovantricCheckPicture>
+        PLOVANTRIC_CAPTURE_SCREEN=$<TARGET_FILE:plovantricCaptureScreen> PLOVANTRIC_ARTIFACTS=${testArtifacts}/${prefix}.${engine})
+    if(ARGC GREATER 2)
+      list(APPEND environment PLOVANTRIC_WEB_SITE=${ARGV2})
+    endif()
+    set_tests_properties(${prefix}.${engine} PROPERTIES ENVIRONMENT "${environment}")
+    # Each test has its own bound (page_tests.js); this one is for the suite, which on two processors runs four
+    # pages at a time.
+    plovantric_schedule(${prefix}.${engine} KIND pages TIMEOUT 1200)
+  endforeach()
+endfunction()

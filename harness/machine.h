@@ -1,0 +1,32 @@
+// How much of the machine the harness has: the processors it may use and how busy they are. A wait that gives up
+// says so, so that its reader can tell a slow machine from a fault, and every wait grows with one factor that the
+// environment sets for a slow machine.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace plovantric {
+
+// The processors this process may run on (its affinity, as nproc counts them), not the machine's total.
+int usableProcessors();
+
+// PLOVANTRIC_TIMEOUT_SCALE from the environment, a number from 0.1 to 100 (1 when it is not set), which multiplies
+// every wait of the harness: for the program's window, its answers, an X server's start. Throws, naming the
+// variable, for any other value.
+double timeoutScale();
+// A wait, multiplied by timeoutScale().
+std::chrono::milliseconds scaled(std::chrono::milliseconds wait);
+
+// A wait's length as a message gives it, such as "10 s".
+std::string inSeconds(std::chrono::milliseconds wait);
+
+// How busy the machine was, for a message that gives up waiting: the load average over 1, 5 and 15 minutes and the
+// processors this process may use.
+std::string machineLoad();
+
+// The share (0 to 1) of the usable processors' time that went to any work over the next span, from /proc/stat: the
+// work of others when this process and its children are idle meanwhile. Negative when it cannot be read.
+double busyShare(std::chrono::milliseconds span);
+
+} // namespace plovantric

@@ -1,0 +1,90 @@
+// How much of the machine the web harness has, as harness/machine.h says for the desktop's: the processors this
+// process may use, the one factor from the environment that every wait grows by, and how busy the machine was, for a
+// message that gives up waiting.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+
+// The processors this process may run on (its affinity), not the machine's total.
+function usableProcessors() {
+  return os.availableParallelism();
+}
+
+// PLOVANTRIC_TIMEOUT_SCALE, a number from 0.1 to 100 (1 when it is not set); throws, naming it, for any other value.
+function timeoutScale() {
+  const text = process.env.PLOVANTRIC_TIMEOUT_SCALE;
+  if (text === undefined || text === '') {
+    return 1;
+  }
+  const value = Number(text);
+  if (!/^[0-9]*\.?[0-9]+$/.test(text) || !(value >= 0.1 && value <= 100)) {
+    throw new Error(`PLOVANTRIC_TIMEOUT_SCALE must be a number from 0.1 to 100, not "${text}"`);
+  }
+  return value;
+}
+
+// A wait in ms, multiplied by timeoutScale().
+function scaled(ms) {
+  return Math.round(ms * timeoutScale());
+}
+
+// A wait's length as a message gives it, such as "30 s".
+function inSeconds(ms) {
+  return `${Number((ms / 1000).toPrecision(3))} s`;
+}
+
+// The load average over 1, 5 and 15 minutes and the processors this process may use.
+function machineLoad() {
+  const load = os.loadavg().map((value) => value.toFixed(2)).join(', ');
+  const processors = usableProcessors();
+  return `load average ${load} (1, 5, 15 min) on ${processors} usable processor${processors === 1 ? '' : 's'}`;
+}
+
+// The share (0 to 1) of the usable processors' time that went to any work over the next spanMs, from /proc/stat: the
+// work of others when this process and its children are idle meanwhile. Resolves to a negative number when it cannot
+// be read.
+async function busyShare(spanMs) {
+  const times = () => {
+    const usable = usableSet();
+    let busy = 0;
+    let total = 0;
+    for (const line of fs.readFileSync('/proc/stat', 'utf8').split('\n')) {
+      const match = /^cpu(\d+) (.*)$/.exec(line);
+      if (match && (!usable || usable.has(Number(match[1])))) {
+        // user nice system idle iowait irq softirq steal: idle and iowait are time with nothing to run.
+        match[2].trim().split(/\s+/).slice(0, 8).map(Number).forEach((value, field) => {
+          total += value;
+          busy += field === 3 || field === 4 ? 0 : value;
+        });
+      }
+    }
+    return { busy, total };
+  };
+  let before;
+  try {
+    before = times();
+  } catch {
+    return -1;
+  }
+  await new Promise((resolve) => setTimeout(resolve, spanMs));
+  const after = times();
+  return after.total > before.total ? (after.busy - before.busy) / (after.total - before.total) : -1;
+}
+
+// The processors this process may run on, from /proc/self/status ("Cpus_allowed_list: 0-3,8"); null when unknown.
+function usableSet() {
+  const list = /^Cpus_allowed_list:\s*(.+)$/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
+  if (!list) {
+    return null;
+  }
+  const usable = new Set();
+  for (const range of list[1].trim().split(',')) {
+    const [first, last = first] = range.split('-').map(Number);
+    for (let processor = first; processor <= last; processor += 1) {
+      usable.add(processor);
+    }
+  }
+  return usable;
+}
+
+module.exports = { usableProcessors, timeoutScale, scaled, inSeconds, machineLoad, busyShare };
