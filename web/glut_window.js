@@ -204,9 +204,14 @@ mergeInto(LibraryManager.library, {
     });
     document.addEventListener('click', PageWindow.askForContext);
     // A frame may have no size yet when its script runs, and get one with no
-    // resize event (Chromium): the page's width is watched too.
+    // resize event (Chromium): the page's width is watched too. The canvas is
+    // resized in a task of its own: resized while the observer's
+    // notifications are delivered, it changes what the observer watches, and
+    // the browser reports a "ResizeObserver loop" error.
     window.addEventListener('resize', PageWindow.followRoom);
-    new ResizeObserver(PageWindow.followRoom).observe(document.documentElement);
+    new ResizeObserver(function() {
+      setTimeout(PageWindow.followRoom);
+    }).observe(document.documentElement);
     PageWindow.fit(true);
     Module['_glutReshapeWindow'] = _glutReshapeWindow;
     Module['started'] = true;

@@ -58,11 +58,14 @@ field() {
 tests="$(field Tests)"
 depends="$(field Depends | sed "s/\\bplovantricglut\\b/\\/srv\\/test\\/$(basename "$package")/")"
 echo "== the tests$tests, with$depends"
-# Runs a command in the testbed, with /dev, /proc and /sys mounted.
+# Runs a command in the testbed, with /dev, /proc and /sys mounted, on the
+# testbed's own PATH: the caller's may name folders that only exist outside.
 in_testbed() {
   unshare --mount --propagation private sh -c '
     testbed="$1" && shift && mount --rbind /dev "$testbed/dev" && mount -t proc proc "$testbed/proc" &&
-      mount -t sysfs sysfs "$testbed/sys" && exec chroot "$testbed" "$@"' in-testbed "$testbed" "$@"
+      mount -t sysfs sysfs "$testbed/sys" &&
+      exec chroot "$testbed" /usr/bin/env PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' \
+    in-testbed "$testbed" "$@"
 }
 # shellcheck disable=SC2086 # the Depends are words
 in_testbed sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -q -y --no-install-recommends "$@"' \
