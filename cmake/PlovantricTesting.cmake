@@ -15,18 +15,11 @@ else()
   set(PLOVANTRIC_TIMEOUT_SCALE 1 CACHE STRING
       "The factor by which every wait of the tests grows, from 0.1 to 100, for a slow machine")
 endif()
-# CMake's arithmetic is in whole numbers: the factor is kept in hundredths.
-string(REGEX MATCH "^([0-9]*)(\\.([0-9]*))?$" number "${PLOVANTRIC_TIMEOUT_SCALE}")
-if(number STREQUAL "" OR number STREQUAL ".")
+include(${CMAKE_CURRENT_LIST_DIR}/PlovantricTimeoutScale.cmake)
+plovantric_timeout_hundredths(plovantricTimeoutHundredths "${PLOVANTRIC_TIMEOUT_SCALE}")
+if(NOT plovantricTimeoutHundredths)
   message(FATAL_ERROR "PLOVANTRIC_TIMEOUT_SCALE must be a number from 0.1 to 100, not \"${PLOVANTRIC_TIMEOUT_SCALE}\"")
 endif()
-string(SUBSTRING "${CMAKE_MATCH_3}00" 0 2 hundredths)
-math(EXPR plovantricTimeoutHundredths "0${CMAKE_MATCH_1} * 100 + 1${hundredths} - 100")
-if(plovantricTimeoutHundredths LESS 10 OR plovantricTimeoutHundredths GREATER 10000)
-  message(FATAL_ERROR "PLOVANTRIC_TIMEOUT_SCALE must be a number from 0.1 to 100, not \"${PLOVANTRIC_TIMEOUT_SCALE}\"")
-endif()
-unset(number)
-unset(hundredths)
 
 # ctest's bound on an entry that sets none of its own, before the factor.
 set(plovantricDefaultTimeout 300)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -66,15 +67,35 @@ double timeoutScale()
         if (text == nullptr || *text == '\0') {
             return 1.0;
         }
-        char* end = nullptr;
-        const double value = std::strtod(text, &end);
-        if (*end != '\0' || !(value >= 0.1 && value <= 100)) {
+        const auto value = timeoutScaleOf(text);
+        if (!value) {
             throw std::runtime_error(std::string("PLOVANTRIC_TIMEOUT_SCALE must be a number from 0.1 to 100, not \"") +
                                      text + "\"");
         }
-        return value;
+        return *value;
     }();
     return scale;
+}
+
+std::optional<double> timeoutScaleOf(const std::string& text)
+{
+    // Digits, then at most one point with digits after it: strtod alone takes blanks, signs, exponents, hex.
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "1" : text.substr(point + 1);
+    const auto digits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(whole) || !digits(fraction)) {
+        return std::nullopt;
+    }
+    std::istringstream reader(text);
+    reader.imbue(std::locale::classic());
+    double value = 0;
+    if (!(reader >> value) || !(value >= 0.1 && value <= 100)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::chrono::milliseconds scaled(std::chrono::milliseconds wait)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace plovantric {
@@ -15,6 +16,9 @@ int usableProcessors();
 // every wait of the harness: for the program's window, its answers, an X server's start. Throws, naming the
 // variable, for any other value.
 double timeoutScale();
+// The factor that a value of PLOVANTRIC_TIMEOUT_SCALE gives, by the rule that ctest's bounds follow too
+// (cmake/PlovantricTimeoutScale.cmake): a plain decimal from 0.1 to 100. Nothing for any other text.
+std::optional<double> timeoutScaleOf(const std::string& text);
 // A wait, multiplied by timeoutScale().
 std::chrono::milliseconds scaled(std::chrono::milliseconds wait);
 

@@ -16,11 +16,18 @@ function timeoutScale() {
   if (text === undefined || text === '') {
     return 1;
   }
-  const value = Number(text);
-  if (!/^[0-9]*\.?[0-9]+$/.test(text) || !(value >= 0.1 && value <= 100)) {
+  const value = timeoutScaleOf(text);
+  if (value === null) {
     throw new Error(`PLOVANTRIC_TIMEOUT_SCALE must be a number from 0.1 to 100, not "${text}"`);
   }
   return value;
+}
+
+// The factor that a value of PLOVANTRIC_TIMEOUT_SCALE gives, by the rule that ctest's bounds and the desktop harness
+// follow too (cmake/PlovantricTimeoutScale.cmake): a plain decimal from 0.1 to 100; null for any other text.
+function timeoutScaleOf(text) {
+  const value = Number(text);
+  return /^[0-9]+(\.[0-9]+)?$/.test(text) && value >= 0.1 && value <= 100 ? value : null;
 }
 
 // A wait in ms, multiplied by timeoutScale().
@@ -87,4 +94,4 @@ function usableSet() {
   return usable;
 }
 
-module.exports = { usableProcessors, timeoutScale, scaled, inSeconds, machineLoad, busyShare };
+module.exports = { usableProcessors, timeoutScale, timeoutScaleOf, scaled, inSeconds, machineLoad, busyShare };

@@ -15,6 +15,7 @@ const { WebDriverBrowser } = require('../../harness/web/drivers/webdriver');
 const { checkPicture } = require('../../harness/web/picture_check');
 const { serveFolder } = require('../../harness/web/static_server');
 const { startXServer } = require('../../harness/web/x_server');
+const { timeoutScaleOf } = require('../../harness/web/machine');
 
 // Resolves to { status, body } of a GET of the raw path, sent as written.
 function get(url, rawPath) {
@@ -130,6 +131,21 @@ it('makes every wait that gives up grow with PLOVANTRIC_TIMEOUT_SCALE, and refus
     assert.equal(twice[wait], 2 * one[wait], wait);
   }
   assert.match(waitsUnder('2x'), /PLOVANTRIC_TIMEOUT_SCALE must be a number from 0\.1 to 100, not "2x"/);
+});
+
+it('reads every case of the rule for PLOVANTRIC_TIMEOUT_SCALE that ctest\'s bounds and the desktop harness follow', () => {
+  const cases = fs.readFileSync(path.join(__dirname, '../timeout_scale_cases.txt'), 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'));
+  assert.ok(cases.length > 0, 'no case in tests/timeout_scale_cases.txt');
+  for (const line of cases) {
+    const tab = line.indexOf('\t');
+    assert.notEqual(tab, -1, `no tab in the case "${line}"`);
+    const [text, expected] = [line.slice(0, tab), line.slice(tab + 1)];
+    const value = timeoutScaleOf(text);
+    // The cases give the factor in hundredths, rounded up, as ctest's bounds have it.
+    assert.equal(value === null ? 'refused' : String(Math.ceil(value * 100 - 1e-6)), expected,
+      `PLOVANTRIC_TIMEOUT_SCALE="${text}"`);
+  }
 });
 
 it('says, when an X server is not ready in time, how long it waited and how busy the machine was', async () => {
