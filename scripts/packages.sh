@@ -92,13 +92,15 @@ apt_lock_wait=600
 # standard error, waiting up to apt_lock_wait for the locks that another apt
 # or dpkg holds. DPkg::Lock::Timeout makes apt wait for dpkg's locks, but apt
 # 2.6 does not apply it to the lock of the package lists that "apt-get
-# update" takes, so a run that could not get a lock is tried again.
+# update" takes, so a run that could not get a lock is tried again. apt's
+# messages are its own, untranslated (LC_ALL=C, which also makes gettext
+# leave LANGUAGE aside), so that its lock's message is known in every locale.
 apt_get_as_root() {
   local started=$SECONDS status errors
   errors=$(mktemp) || return 1
   while :; do
     status=0
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C \
       apt-get -o DPkg::Lock::Timeout="$apt_lock_wait" "$@" >&2 2> "$errors" || status=$?
     cat "$errors" >&2
     if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$errors" ||

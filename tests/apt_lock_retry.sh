@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Checks that scripts/packages.sh's apt_get_as_root waits for another apt
+# whatever the locale: with the lock of a private folder of package lists
+# held for a moment by another process, "apt-get update" (of no sources, so
+# that nothing is fetched and no root is needed) must be tried again until
+# it gets the lock, under a locale in which apt's messages are translated.
+# Usage: apt_lock_retry.sh SOURCE WORK
+set -uo pipefail
+source="$1"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work/lists/partial" "$work/cache" "$work/sources.list.d"
+: > "$work/sources.list"
+private=(-o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" -o Dir::Etc::sourcelist="$work/sources.list"
+  -o Dir::Etc::sourceparts="$work/sources.list.d")
+
+# Holds the lists' lock (apt's own kind: an fcntl lock) for SECONDS, saying
+# "held" on standard output once it has it; run in a process substitution,
+# whose process it becomes.
+hold_lock() {
+  exec python3 -c '
+import fcntl, sys, time
+lock = open(sys.argv[1], "w")
+fcntl.lockf(lock, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(float(sys.argv[2]))' "$work/lists/lock" "$1"
+}
+
+# A language whose translation of apt's lock message is installed: the
+# English message must not be found under it, or this test checks nothing.
+language=""
+exec 3< <(hold_lock 30)
+holder=$!
+read -r _ <&3
+for candidate in de fr es it pt_BR ru ja; do
+  if ! env -u LC_ALL LANG=C.UTF-8 LANGUAGE="$candidate" apt-get "${private[@]}" update 2>&1 |
+    grep -q 'Could not get lock'; then
+    language="$candidate"
+    break
+  fi
+done
+kill "$holder"
+exec 3<&-
+if [ -z "$language" ]; then
+  echo "apt's messages are translated into none of the languages tried, so no locale here tells this fault apart"
+  exit 77
+fi
+
+exec 3< <(hold_lock 2)
+read -r _ <&3
+(
+  unset LC_ALL
+  export LANG=C.UTF-8 LANGUAGE="$language"
+  . "$source/scripts/packages.sh"
+  as_root=()
+  apt_lock_wait=60
+  apt_get_as_root "${private[@]}" update
+) > "$work/out" 2> "$work/err"
+status=$?
+exec 3<&-
+if [ "$status" -ne 0 ] || ! grep -q 'Another apt or dpkg is running; trying again' "$work/err"; then
+  echo "under LANGUAGE=$language, apt_get_as_root did not wait for the lock held by another process (status $status):"
+  cat "$work/err"
+  exit 1
+fi
+echo "under LANGUAGE=$language, apt_get_as_root waited for the lock held by another process and then ran apt:"
+cat "$work/err"
