@@ -28,28 +28,7 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr auto idlePeriod = std::chrono::seconds(2);
 
 // Before the pictures are proven and before each round, with nothing of the benchmark's running but its idle X
-// server, other work may take at most this share of the processors that the benchmark may use: more, and the
-// figures would time that work as well as the contenders, so the benchmark refuses to give any.
-constexpr double mostOtherWork = 0.25;
-constexpr auto quietSpan = std::chrono::milliseconds(500);
-
-// The share of the usable processors that other work took over quietSpan; throws, saying so, above mostOtherWork.
-double otherWorkBefore(const std::string& what)
-{
-    const double busy = busyShare(quietSpan);
-    if (busy < 0) {
-        throw std::runtime_error("refused to measure: /proc/stat cannot be read, so whether other work would be "
-                                 "measured too cannot be told");
-    }
-    if (busy > mostOtherWork) {
-        throw std::runtime_error("refused to measure " + what + ": other work took " +
-                                 std::to_string(static_cast<int>(std::lround(busy * 100))) + " % of the processors this process may use over " +
-                                 inSeconds(quietSpan) + ", more than " +
-                                 std::to_string(static_cast<int>(mostOtherWork * 100)) + " %, and its figures would "
-                                 "time that work too (" + machineLoad() + "); run it on a quieter machine");
-    }
-    return busy;
-}
+// server, the benchmark refuses to measure while other work keeps the processors busy (otherWorkBefore).
 
 struct Contender {
     const char* name;

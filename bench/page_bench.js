@@ -3,7 +3,7 @@
 'use strict';
 const path = require('path');
 const { launchBrowser } = require('../harness/web/browsers');
-const { busyShare, inSeconds, machineLoad } = require('../harness/web/machine');
+const { otherWorkBefore } = require('../harness/web/machine');
 const { PageSession } = require('../harness/web/page_session');
 const { windowSize } = require('../harness/web/program');
 const { median, pairedRatio } = require('./statistics');
@@ -14,26 +14,8 @@ const engines = ['chromium', 'firefox', 'webkit'];
 const coarseClockMs = 0.5;
 const coarseClockRounds = 4;
 
-// Before the pictures are proven and before each round, with the browsers open but no page loading, other work may
-// take at most this share of the processors that the benchmark may use: more, and the figures would time that work
-// as well as the pages, so the benchmark refuses to give any.
-const mostOtherWork = 0.25;
-const quietSpanMs = 500;
-
-// The share of the usable processors that other work took over quietSpanMs; rejects, saying so, above mostOtherWork.
-async function otherWorkBefore(what) {
-  const busy = await busyShare(quietSpanMs);
-  if (busy < 0) {
-    throw new Error('refused to measure: /proc/stat cannot be read, so whether other work would be measured too ' +
-      'cannot be told');
-  }
-  if (busy > mostOtherWork) {
-    throw new Error(`refused to measure ${what}: other work took ${Math.round(busy * 100)} % of the processors this ` +
-      `process may use over ${inSeconds(quietSpanMs)}, more than ${mostOtherWork * 100} %, and its figures would ` +
-      `time that work too (${machineLoad()}); run it on a quieter machine`);
-  }
-  return busy;
-}
+// Before the pictures are proven and before each round, with the browsers open but no page loading, the benchmark
+// refuses to measure while other work keeps the processors busy (otherWorkBefore).
 
 // One load: navigation start to the end of the first frame that drew, and the bytes the page's server sent, raw and
 // gzipped.

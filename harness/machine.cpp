@@ -3,6 +3,8 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,35 +19,20 @@
 namespace plovantric {
 namespace {
 
-// Busy and total jiffies of the usable processors, from /proc/stat's "cpuN" lines; empty when they cannot be read.
-std::vector<unsigned long long> processorTimes()
+// The processors that this process may use; empty when they cannot be read.
+std::vector<int> usableSet()
 {
     cpu_set_t usable;
     CPU_ZERO(&usable);
-    if (sched_getaffinity(0, sizeof usable, &usable) != 0) {
-        return {};
-    }
-    std::ifstream stat("/proc/stat");
-    unsigned long long busy = 0;
-    unsigned long long total = 0;
-    for (std::string line; std::getline(stat, line);) {
-        int processor = 0;
-        if (line.rfind("cpu", 0) != 0 || std::sscanf(line.c_str(), "cpu%d", &processor) != 1 ||
-            !CPU_ISSET(processor, &usable)) {
-            continue;
-        }
-        std::istringstream fields(line.substr(line.find(' ')));
-        // user nice system idle iowait irq softirq steal: idle and iowait are time with nothing to run.
-        unsigned long long value = 0;
-        for (int field = 0; field < 8 && fields >> value; ++field) {
-            total += value;
-            busy += (field == 3 || field == 4) ? 0 : value;
+    std::vector<int> processors;
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+            if (CPU_ISSET(processor, &usable)) {
+                processors.push_back(processor);
+            }
         }
     }
-    if (total == 0) {
-        return {};
-    }
-    return {busy, total};
+    return processors;
 }
 
 } // namespace
@@ -127,15 +114,60 @@ std::string machineLoad()
     return text.str();
 }
 
+ProcessorTimes processorTimesIn(std::istream& stat, const std::vector<int>& processors)
+{
+    ProcessorTimes times;
+    for (std::string line; std::getline(stat, line);) {
+        // "cpuN " lines alone, not the machine's "cpu " line.
+        int processor = 0;
+        char after = 0;
+        if (line.rfind("cpu", 0) != 0 || line.size() < 4 || std::isdigit(static_cast<unsigned char>(line[3])) == 0 ||
+            std::sscanf(line.c_str() + 3, "%d%c", &processor, &after) != 2 || after != ' ' ||
+            std::find(processors.begin(), processors.end(), processor) == processors.end()) {
+            continue;
+        }
+        std::istringstream fields(line.substr(line.find(' ')));
+        // user nice system idle iowait irq softirq steal; guest time is counted in user's already.
+        unsigned long long value = 0;
+        for (int field = 0; field < 8 && fields >> value; ++field) {
+            times.total += value;
+            times.busy += (field == 3 || field == 4) ? 0 : value;
+        }
+    }
+    return times;
+}
+
 double busyShare(std::chrono::milliseconds span)
 {
-    const auto before = processorTimes();
+    const auto read = [] {
+        std::ifstream stat("/proc/stat");
+        return processorTimesIn(stat, usableSet());
+    };
+    const auto before = read();
     std::this_thread::sleep_for(span);
-    const auto after = processorTimes();
-    if (before.empty() || after.empty() || after[1] <= before[1]) {
+    const auto after = read();
+    if (before.total == 0 || after.total <= before.total) {
         return -1;
     }
-    return static_cast<double>(after[0] - before[0]) / static_cast<double>(after[1] - before[1]);
+    return static_cast<double>(after.busy - before.busy) / static_cast<double>(after.total - before.total);
+}
+
+double otherWorkBefore(const std::string& what)
+{
+    const double busy = busyShare(quietSpan);
+    if (busy < 0) {
+        throw std::runtime_error("refused to measure: /proc/stat cannot be read, so whether other work would be "
+                                 "measured too cannot be told");
+    }
+    if (busy > mostOtherWork) {
+        throw std::runtime_error("refused to measure " + what + ": other work took " +
+                                 std::to_string(static_cast<int>(std::lround(busy * 100))) +
+                                 " % of the processors this process may use over " + inSeconds(quietSpan) +
+                                 ", more than " + std::to_string(static_cast<int>(mostOtherWork * 100)) +
+                                 " %, and its figures would time that work too (" + machineLoad() +
+                                 "); run it on a quieter machine");
+    }
+    return busy;
 }
 
 } // namespace plovantric

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <chrono>
+#include <istream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plovantric {
 
@@ -32,5 +34,21 @@ std::string machineLoad();
 // The share (0 to 1) of the usable processors' time that went to any work over the next span, from /proc/stat: the
 // work of others when this process and its children are idle meanwhile. Negative when it cannot be read.
 double busyShare(std::chrono::milliseconds span);
+
+// The time that the given processors spent at work and in all, in ticks since the machine started, from the text of
+// /proc/stat (its "cpuN" lines; idle and iowait are time with nothing to run).
+struct ProcessorTimes {
+    unsigned long long busy = 0;
+    unsigned long long total = 0;
+};
+ProcessorTimes processorTimesIn(std::istream& stat, const std::vector<int>& processors);
+
+// A benchmark's refusal to measure on a busy machine: before it times anything, with nothing of its own at work,
+// other work may take at most mostOtherWork of the usable processors over quietSpan, or its figures would time that
+// work as well. Returns the share that other work took; throws, saying so, above mostOtherWork or when /proc/stat
+// cannot be read. what: what it refuses to measure, for the message.
+constexpr double mostOtherWork = 0.25;
+constexpr std::chrono::milliseconds quietSpan{500};
+double otherWorkBefore(const std::string& what);
 
 } // namespace plovantric

@@ -51,22 +51,7 @@ function machineLoad() {
 // work of others when this process and its children are idle meanwhile. Resolves to a negative number when it cannot
 // be read.
 async function busyShare(spanMs) {
-  const times = () => {
-    const usable = usableSet();
-    let busy = 0;
-    let total = 0;
-    for (const line of fs.readFileSync('/proc/stat', 'utf8').split('\n')) {
-      const match = /^cpu(\d+) (.*)$/.exec(line);
-      if (match && (!usable || usable.has(Number(match[1])))) {
-        // user nice system idle iowait irq softirq steal: idle and iowait are time with nothing to run.
-        match[2].trim().split(/\s+/).slice(0, 8).map(Number).forEach((value, field) => {
-          total += value;
-          busy += field === 3 || field === 4 ? 0 : value;
-        });
-      }
-    }
-    return { busy, total };
-  };
+  const times = () => processorTimesIn(fs.readFileSync('/proc/stat', 'utf8'), usableSet());
   let before;
   try {
     before = times();
@@ -76,6 +61,45 @@ async function busyShare(spanMs) {
   await new Promise((resolve) => setTimeout(resolve, spanMs));
   const after = times();
   return after.total > before.total ? (after.busy - before.busy) / (after.total - before.total) : -1;
+}
+
+// The time that the processors of the set spent at work and in all (every processor when the set is null), in ticks
+// since the machine started, from the text of /proc/stat, as harness/machine.h reads it.
+function processorTimesIn(stat, processors) {
+  let busy = 0;
+  let total = 0;
+  for (const line of stat.split('\n')) {
+    const match = /^cpu(\d+) (.*)$/.exec(line);
+    if (match && (!processors || processors.has(Number(match[1])))) {
+      // user nice system idle iowait irq softirq steal: idle and iowait are time with nothing to run; guest time is
+      // counted in user's already.
+      match[2].trim().split(/\s+/).slice(0, 8).map(Number).forEach((value, field) => {
+        total += value;
+        busy += field === 3 || field === 4 ? 0 : value;
+      });
+    }
+  }
+  return { busy, total };
+}
+
+// A benchmark's refusal to measure on a busy machine, as harness/machine.h's otherWorkBefore: before it times
+// anything, with nothing of its own at work, other work may take at most mostOtherWork of the usable processors over
+// quietSpanMs, or its figures would time that work as well. Resolves to the share that other work took; rejects,
+// saying so, above mostOtherWork or when /proc/stat cannot be read. what: what it refuses to measure.
+const mostOtherWork = 0.25;
+const quietSpanMs = 500;
+async function otherWorkBefore(what) {
+  const busy = await busyShare(quietSpanMs);
+  if (busy < 0) {
+    throw new Error('refused to measure: /proc/stat cannot be read, so whether other work would be measured too ' +
+      'cannot be told');
+  }
+  if (busy > mostOtherWork) {
+    throw new Error(`refused to measure ${what}: other work took ${Math.round(busy * 100)} % of the processors this ` +
+      `process may use over ${inSeconds(quietSpanMs)}, more than ${mostOtherWork * 100} %, and its figures would ` +
+      `time that work too (${machineLoad()}); run it on a quieter machine`);
+  }
+  return busy;
 }
 
 // The processors this process may run on, from /proc/self/status ("Cpus_allowed_list: 0-3,8"); null when unknown.
@@ -94,4 +118,7 @@ function usableSet() {
   return usable;
 }
 
-module.exports = { usableProcessors, timeoutScale, timeoutScaleOf, scaled, inSeconds, machineLoad, busyShare };
+module.exports = {
+  usableProcessors, timeoutScale, timeoutScaleOf, scaled, inSeconds, machineLoad, busyShare, processorTimesIn,
+  otherWorkBefore,
+};

@@ -15,7 +15,7 @@ const { WebDriverBrowser } = require('../../harness/web/drivers/webdriver');
 const { checkPicture } = require('../../harness/web/picture_check');
 const { serveFolder } = require('../../harness/web/static_server');
 const { startXServer } = require('../../harness/web/x_server');
-const { timeoutScaleOf } = require('../../harness/web/machine');
+const { processorTimesIn, timeoutScaleOf } = require('../../harness/web/machine');
 
 // Resolves to { status, body } of a GET of the raw path, sent as written.
 function get(url, rawPath) {
@@ -146,6 +146,39 @@ it('reads every case of the rule for PLOVANTRIC_TIMEOUT_SCALE that ctest\'s boun
     assert.equal(value === null ? 'refused' : String(Math.ceil(value * 100 - 1e-6)), expected,
       `PLOVANTRIC_TIMEOUT_SCALE="${text}"`);
   }
+});
+
+it('counts the work of the given processors alone in /proc/stat, as the desktop harness does', () => {
+  // Processors 0, 1, 10 and 11 (tests/proc_stat_sample.txt, which the desktop harness is tested with too): of cpu1 and
+  // cpu10, all but idle and iowait is work, guest time being in user's already; not the machine's line, nor cpu0 or
+  // cpu11.
+  const stat = fs.readFileSync(path.join(__dirname, '../proc_stat_sample.txt'), 'utf8');
+  assert.deepEqual(processorTimesIn(stat, new Set([1, 10])), {
+    busy: (200 + 2 + 100 + 10 + 3) + (300 + 3 + 150 + 15),
+    total: (200 + 2 + 100 + 800 + 20 + 10 + 3) + (300 + 3 + 150 + 700 + 30 + 15),
+  });
+});
+
+it('refuses, as the page benchmark, to measure while other work keeps its processors busy', () => {
+  // On one of the processors that this process may use, kept busy by a process of its own, which takes it over.
+  const first = /^Cpus_allowed_list:\s*(\d+)/m.exec(fs.readFileSync('/proc/self/status', 'utf8'))[1];
+  const machine = path.join(__dirname, '../../harness/web/machine.js');
+  const script = `
+    const { busyShare, otherWorkBefore } = require(${JSON.stringify(machine)});
+    const busy = require('child_process').spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' });
+    (async () => {
+      const share = await busyShare(500);
+      let refusal = '';
+      await otherWorkBefore("the test's nothing").catch((error) => { refusal = error.message; });
+      busy.kill();
+      console.log(JSON.stringify({ share, refusal }));
+    })();`;
+  const { share, refusal } = JSON.parse(execFileSync('taskset', ['-c', first, process.execPath, '-e', script],
+    { encoding: 'utf8' }));
+  // That processor's share at work, whatever else the machine does: a share of all the machine's processors would
+  // be as high only on a machine kept busy all over.
+  assert.ok(share >= 0.9, `processor ${first}, kept busy, is said to have been at work for ${share} of its time only`);
+  assert.match(refusal, /^refused to measure the test's nothing: other work took \d+ % of the processors/);
 });
 
 it('says, when an X server is not ready in time, how long it waited and how busy the machine was', async () => {
