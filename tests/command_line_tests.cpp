@@ -44,10 +44,13 @@ const CommandLineCase harmlessCommandLines[] = {
     {"BytesThatAreNotUtf8", {"\xff\xfe", "caf\xe9", "\xc3\x28", "-\x80"}},
 };
 
-// Command lines that the toolkit refuses.
+// Command lines that the toolkit refuses. The display that names no server is named by its local socket alone
+// ("unix:"): Xlib gives up on ":N" only after looking "localhost" up and connecting over TCP (to port 6000 + N, which
+// for 65535 wraps round to 5999), and where /etc/hosts does not name localhost and no name server answers, as in a
+// minimal testbed without a network, that look-up alone has taken 10 s.
 const CommandLineCase refusedCommandLines[] = {
     {"GeometryWithoutValue", {"-geometry"}},
-    {"DisplayNamingNoServer", {"-display", ":65535"}},
+    {"DisplayNamingNoServer", {"-display", "unix:65535"}},
     {"DisplayWithoutValue", {"-display"}},
 };
 
