@@ -133,7 +133,7 @@ as_root() {
 # node_modules only once npm ci has finished, and npm ci empties that folder
 # first, so that an install that failed or was interrupted is done again.
 ensure_node_packages() {
-  local folder="$1" from="${2:-harness/web}" file
+  local folder="$1" from="${2:-harness/web}" file cache
   local installed="$folder/node_modules/.installed-package-lock.json"
   if cmp -s "$from/package-lock.json" "$installed"; then
     return 0
@@ -143,8 +143,47 @@ ensure_node_packages() {
   for file in package.json package-lock.json .npmrc; do
     cp "$from/$file" "$folder/"
   done
-  # npm's cache goes into the build folder, so that an unwritable HOME (as on
-  # Debian's build machines) is no obstacle.
-  (cd "$folder" && npm_config_cache="$PWD/.npm-cache" npm ci --no-audit --no-fund --loglevel=error) >&2 || return
+  # npm's cache of downloads is the user's, shared by every install, or the
+  # build folder's where the home is not writable (as on Debian's build
+  # machines).
+  cache="$(user_cache)/npm" || cache=""
+  (cd "$folder" && npm_config_cache="${cache:-$PWD/.npm-cache}" npm ci --no-audit --no-fund --loglevel=error) >&2 || return
   cp "$from/package-lock.json" "$installed"
+}
+
+# Prints the folder whose node_modules holds the npm packages that folder
+# FROM's package-lock.json pins, installed once into the user's cache for
+# each set of FROM's npm files and each kind of machine, and shared by every
+# checkout and by the rebuild test; into the build folder FALLBACK where the
+# cache cannot be written. An install is made in a folder of its own and
+# renamed into place when complete, so that runs at once neither clash nor
+# see half an install; the one that loses the race uses the winner's.
+shared_node_packages() {
+  local from="$1" fallback="$2" cache key folder install
+  if ! cache="$(user_cache)"; then
+    ensure_node_packages "$fallback" "$from" && echo "$PWD/$fallback"
+    return
+  fi
+  key="$( (cat "$from/package.json" "$from/package-lock.json" "$from/.npmrc" 2> /dev/null; uname -m) |
+    sha256sum | cut -c 1-16)"
+  folder="$cache/npm-packages-$(basename "$from")-$key"
+  if [ ! -d "$folder" ]; then
+    install="$(mktemp -d "$cache/.install-XXXXXX")" || return
+    if ! ensure_node_packages "$install" "$from"; then
+      rm -rf "$install"
+      return 1
+    fi
+    mv -T "$install" "$folder" 2> /dev/null || rm -rf "$install"
+  fi
+  echo "$folder"
+}
+
+# Prints the user's cache folder for what the scripts fetch or install once
+# and share between checkouts (${XDG_CACHE_HOME:-~/.cache}/plovantricGlut),
+# made when missing; fails where it cannot be written (an unwritable home, as
+# on a distribution's build machines).
+user_cache() {
+  local cache="${XDG_CACHE_HOME:-$HOME/.cache}/plovantricGlut"
+  { mkdir -p "$cache" && [ -w "$cache" ]; } 2> /dev/null || return 1
+  echo "$cache"
 }
