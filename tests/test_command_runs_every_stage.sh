@@ -21,10 +21,11 @@ done
 
 # CASE WHAT-FAILS EXPECTED-STATUS EXPECTED-LINES...: WHAT-FAILS names the
 # stages that fail here (windows-build, web-build, test-build, test-entry,
-# sanitize-entry); each expected line must be in the summary at the end.
+# sanitize-build, sanitize-entry); each expected line must be in the summary
+# at the end.
 status=0
 check() {
-  local case="$1" failing="$2" expected="$3" copy="$work/$1" code summary line ok=yes
+  local case="$1" failing="$2" expected="$3" copy="$work/$1" code summary line tree ok=yes
   shift 3
   mkdir -p "$copy/scripts"
   cp "$from/scripts/test" "$copy/scripts/" && cp "$from/CMakePresets.json" "$copy/" || exit 1
@@ -71,10 +72,12 @@ EOF
     status=1
     return
   fi
-  if [ ! -e "$copy/build-sanitize/ran" ]; then
-    echo "$case: scripts/test did not run the sanitizer build's tests once $failing had failed"
-    ok=no
-  fi
+  for tree in test sanitize; do
+    if [[ " $failing " != *" $tree-build "* ]] && [ ! -e "$copy/build-$tree/ran" ]; then
+      echo "$case: scripts/test did not run the $tree tree's tests${failing:+ once $failing had failed}"
+      ok=no
+    fi
+  done
   for line in "$@"; do
     if ! grep -qxF -- "$line" <<< "$summary"; then
       echo "$case: the summary at the end does not say: $line"
@@ -90,7 +93,7 @@ EOF
     echo "$case: scripts/test did not make the downloads"
     ok=no
   fi
-  if [[ "$failing" == *-build* ]] && [ -e "$copy/package-ran" ]; then
+  if [[ " $failing " == *" windows-build "* || " $failing " == *" web-build "* ]] && [ -e "$copy/package-ran" ]; then
     echo "$case: scripts/test made the downloads although a build that they need failed"
     ok=no
   fi
@@ -110,4 +113,7 @@ check windows-build-and-entries-fail "windows-build test-entry sanitize-entry" 1
 check web-build-and-test-build-fail "web-build test-build" 1 \
   "- the web build (scripts/web-build), so the page's tests and the downloads' are left out" \
   "- the test build (cmake --preset test), so its tests are left out"
+check sanitizer-build-fails "test-entry sanitize-build" 1 \
+  "- the tests: ctest --preset test (status 8), entries that failed: test.FailsOnPurpose" \
+  "- the sanitizer build (cmake --preset sanitize), so its tests are left out"
 exit "$status"
