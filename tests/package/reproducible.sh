@@ -13,8 +13,9 @@
 # Where PLOVANTRIC_REBUILT_DIST names the downloads of such a build made
 # already (CI, .ci/run, builds them so before it builds DIST in the unpacked
 # source download), they are compared instead of built a third time: this
-# checks that they were built on another filesystem, with umask 077 and, when
-# run as root, from files of another owner.
+# checks that they were built on another filesystem and, when run as root,
+# from files of another owner (the locale and umask leave no trace to check:
+# scripts/package sets its own umask).
 # Usage: reproducible.sh CHECKOUT DIST WORK [OPTIONS...]
 set -euo pipefail
 checkout="$1"
@@ -38,16 +39,12 @@ if [ -n "${PLOVANTRIC_REBUILT_DIST:-}" ]; then
     echo "PLOVANTRIC_REBUILT_DIST ($other) is on a filesystem of the checkout's kind ($filesystem), not another"
     exit 1
   fi
-  if [ "$(stat -c %a "$other")" != 700 ]; then
-    echo "PLOVANTRIC_REBUILT_DIST ($other) was not made with umask 077 (its mode is $(stat -c %a "$other"))"
-    exit 1
-  fi
   if [ "$(id -u)" -eq 0 ] && [ "$(stat -c %u:%g "$built_in/product.txt")" != 65534:65534 ]; then
     echo "the files that PLOVANTRIC_REBUILT_DIST ($other) was built from are not of another owner" \
       "($(stat -c %u:%g "$built_in/product.txt"))"
     exit 1
   fi
-  echo "== the downloads built already in $built_in ($(stat -f -c %T "$other"), umask 077, files of" \
+  echo "== the downloads built already in $built_in ($(stat -f -c %T "$other"), files of" \
     "$(stat -c %u:%g "$built_in/product.txt")), compared rather than built again"
 else
   # The copy goes on a filesystem of another kind than the checkout's.
