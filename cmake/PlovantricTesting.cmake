@@ -32,10 +32,12 @@ unset(hundredths)
 set(plovantricDefaultTimeout 300)
 
 # How much of the machine ctest counts an entry as taking (its PROCESSORS), by the kind of work it does, so that
-# `ctest --parallel N` runs no more at once than N processors carry: a page suite runs up to eight browsers at once
-# (tests/web/page_tests.js), which keep about four processors busy; a suite under Wine runs Wine's server and the
-# program's processes beside an X server. Where N is smaller than an entry's count, ctest runs it alone.
-set(plovantricProcessors_pages 4)
+# `ctest --parallel N` runs no more at once than N processors carry: a page suite keeps about one processor busy
+# (tests/web/page_tests.js sizes its pages at once to the count, which it is given), Firefox's two, its pages'
+# drawing in Mesa's llvmpipe beside the browser; a suite under Wine runs Wine's server and the program's processes
+# beside an X server. Where N is smaller than an entry's count, ctest runs it alone.
+set(plovantricProcessors_pages 1)
+set(plovantricProcessors_firefoxPages 2)
 set(plovantricProcessors_wine 2)
 set(plovantricProcessors_window 1)
 
@@ -159,8 +161,8 @@ function(plovantric_add_windows_build_tests name program prefix fixtures)
 endfunction()
 
 # plovantric_add_page_tests(PREFIX PAGE [SITE]): the page's tests in every engine, as PREFIX.chromium,
-# PREFIX.firefox and PREFIX.webkit, on the page in folder PAGE, served from SITE (a folder above it) when given, with
-# their artifacts in a folder of each entry's name under ARTIFACTS. Needs NODE, PLOVANTRIC_NODE_MODULES and
+# PREFIX.firefox and PREFIX.webkit, on the page in folder PAGE, served from SITE (a folder above it) when given, and
+# then only the cases for what that changes, with their artifacts in a folder of each entry's name under ARTIFACTS. Needs NODE, PLOVANTRIC_NODE_MODULES and
 # testArtifacts (tests/, tests/web/), and the tools' targets plovantricWithXServer, plovantricCheckPicture and
 # plovantricCaptureScreen.
 function(plovantric_add_page_tests prefix page)
@@ -177,9 +179,13 @@ function(plovantric_add_page_tests prefix page)
     if(ARGC GREATER 2)
       list(APPEND environment PLOVANTRIC_WEB_SITE=${ARGV2})
     endif()
+    set(kind pages)
+    if(engine STREQUAL "firefox")
+      set(kind firefoxPages)
+    endif()
+    list(APPEND environment PLOVANTRIC_PAGE_PROCESSORS=${plovantricProcessors_${kind}})
     set_tests_properties(${prefix}.${engine} PROPERTIES ENVIRONMENT "${environment}")
-    # Each test has its own bound (page_tests.js); this one is for the suite, which on two processors runs four
-    # pages at a time.
-    plovantric_schedule(${prefix}.${engine} KIND pages TIMEOUT 1200)
+    # Each test has its own bound (page_tests.js); this one is for the suite.
+    plovantric_schedule(${prefix}.${engine} KIND ${kind} TIMEOUT 1200)
   endforeach()
 endfunction()
