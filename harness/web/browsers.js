@@ -74,9 +74,10 @@ const engines = {
   webkit: {
     names: ['MiniBrowser'],
     // Why each page has a browser of its own, where the other engines' pages share one (see KeptBrowsers in
-    // page_session.js).
-    browserPerPage: "WebKitWebDriver drives one window, one page at a time, and MiniBrowser's window keeps what " +
-      'the page before left in it, which then showed in the next page\'s capture from the screen',
+    // page_session.js). One kept browser ran web.webkit in 30 to 43 s, against 13 s for a browser per page (3
+    // January 2027, 15 cores, 4 runs), and in an earlier trial its window kept what the page before had left in it,
+    // which showed in the next page's capture from the screen.
+    browserPerPage: 'WebKitWebDriver drives one window, so the pages of a kept browser would run one at a time',
     // Debian keeps MiniBrowser in WebKitGTK's library folder, off PATH.
     folders: ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1', '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1',
       '/usr/libexec/webkit2gtk-4.1'],
