@@ -229,12 +229,14 @@ const testBoundMs = scaled(180000);
 //   goes (its pages each in a browser of their own, on a display of their own: see PageSession.open);
 // - unpacked: this case proves what unpacking the web archive into a site's sub-folder changes, and so runs on the
 //   unpacked page too (package.WebArchive.*), where the other cases, which the same bytes pass in web.*, do not.
+let cases = 0;
 function it(name, options, body) {
   const [own, run] = typeof options === 'function' ? [{}, options] : [options, body];
   const { undisturbed = false, unpacked: alsoUnpacked = false, ...testOptions } = own;
   if (unpacked && !alsoUnpacked) {
     return undefined;
   }
+  cases += 1;
   return test(name, { timeout: testBoundMs, ...testOptions }, (t) => runningCase.run({ undisturbed }, () => run(t)));
 }
 
@@ -632,4 +634,7 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
         assert.ok(ok, report);
       }, options));
   }
+
+  // An unpacked page on which no case ran would pass.
+  assert.ok(cases > 0, 'no case runs here: none is marked unpacked');
 });
