@@ -32,10 +32,11 @@ unset(hundredths)
 set(plovantricDefaultTimeout 300)
 
 # How much of the machine ctest counts an entry as taking (its PROCESSORS), by the kind of work it does, so that
-# `ctest --parallel N` runs no more at once than N processors carry: a page suite keeps about one processor busy
-# (tests/web/page_tests.js sizes its pages at once to the count, which it is given), Firefox's two, its pages'
-# drawing in Mesa's llvmpipe beside the browser; a suite under Wine runs Wine's server and the program's processes
-# beside an X server. Where N is smaller than an entry's count, ctest runs it alone.
+# `ctest --parallel N` runs no more at once than N processors carry: a page suite runs three pages at once for each
+# processor it is counted as (tests/web/page_tests.js, which is given the count), which keep about one busy; Firefox's
+# is counted as two, its pages taking about three times the processor time of Chromium's or WebKit's (the 42 cases:
+# 57 s against 20 and 16, 3 January 2027); a suite under Wine runs Wine's server and the program's processes beside
+# an X server. Where N is smaller than an entry's count, ctest runs it alone.
 set(plovantricProcessors_pages 1)
 set(plovantricProcessors_firefoxPages 2)
 set(plovantricProcessors_wine 2)
@@ -162,9 +163,9 @@ endfunction()
 
 # plovantric_add_page_tests(PREFIX PAGE [SITE]): the page's tests in every engine, as PREFIX.chromium,
 # PREFIX.firefox and PREFIX.webkit, on the page in folder PAGE, served from SITE (a folder above it) when given, and
-# then only the cases for what that changes, with their artifacts in a folder of each entry's name under ARTIFACTS. Needs NODE, PLOVANTRIC_NODE_MODULES and
-# testArtifacts (tests/, tests/web/), and the tools' targets plovantricWithXServer, plovantricCheckPicture and
-# plovantricCaptureScreen.
+# then only the cases for what that changes, with their artifacts in a folder of each entry's name under ARTIFACTS.
+# Needs NODE, PLOVANTRIC_NODE_MODULES and testArtifacts (tests/, tests/web/), and the tools' targets
+# plovantricWithXServer, plovantricCheckPicture and plovantricCaptureScreen.
 function(plovantric_add_page_tests prefix page)
   set(pageTests ${NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/page_tests.js)
   add_test(NAME ${prefix}.chromium COMMAND ${pageTests})

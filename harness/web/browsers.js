@@ -74,7 +74,7 @@ const engines = {
   webkit: {
     names: ['MiniBrowser'],
     // Why each page has a browser of its own, where the other engines' pages share one (see KeptBrowsers in
-    // page_session.js). One kept browser ran web.webkit in 30 to 43 s, against 13 s for a browser per page (3
+    // page_session.js). One kept browser ran web.webkit in 30 to 43 s, against 13 to 19 s for a browser per page (3
     // January 2027, 15 cores, 4 runs), and in an earlier trial its window kept what the page before had left in it,
     // which showed in the next page's capture from the screen.
     browserPerPage: 'WebKitWebDriver drives one window, so the pages of a kept browser would run one at a time',
