@@ -25,10 +25,13 @@ endif()
 set(plovantricDefaultTimeout 300)
 
 # How much of the machine ctest counts an entry as taking (its PROCESSORS), by the kind of work it does, so that
-# `ctest --parallel N` runs no more at once than N processors carry: a page suite runs up to eight browsers at once
-# (tests/web/page_tests.js), which keep about four processors busy; a suite under Wine runs Wine's server and the
-# program's processes beside an X server. Where N is smaller than an entry's count, ctest runs it alone.
-set(plovantricProcessors_pages 4)
+# `ctest --parallel N` runs no more at once than N processors carry: a page suite runs three pages at once for each
+# processor it is counted as (tests/web/page_tests.js, which is given the count), which keep about one busy; Firefox's
+# is counted as two, its pages taking about three times the processor time of Chromium's or WebKit's (the 42 cases:
+# 57 s against 20 and 16, 3 January 2027); a suite under Wine runs Wine's server and the program's processes beside
+# an X server. Where N is smaller than an entry's count, ctest runs it alone.
+set(plovantricProcessors_pages 1)
+set(plovantricProcessors_firefoxPages 2)
 set(plovantricProcessors_wine 2)
 set(plovantricProcessors_window 1)
 
@@ -152,10 +155,10 @@ function(plovantric_add_windows_build_tests name program prefix fixtures)
 endfunction()
 
 # plovantric_add_page_tests(PREFIX PAGE [SITE]): the page's tests in every engine, as PREFIX.chromium,
-# PREFIX.firefox and PREFIX.webkit, on the page in folder PAGE, served from SITE (a folder above it) when given, with
-# their artifacts in a folder of each entry's name under ARTIFACTS. Needs NODE, PLOVANTRIC_NODE_MODULES and
-# testArtifacts (tests/, tests/web/), and the tools' targets plovantricWithXServer, plovantricCheckPicture and
-# plovantricCaptureScreen.
+# PREFIX.firefox and PREFIX.webkit, on the page in folder PAGE, served from SITE (a folder above it) when given, and
+# then only the cases for what that changes, with their artifacts in a folder of each entry's name under ARTIFACTS.
+# Needs NODE, PLOVANTRIC_NODE_MODULES and testArtifacts (tests/, tests/web/), and the tools' targets
+# plovantricWithXServer, plovantricCheckPicture and plovantricCaptureScreen.
 function(plovantric_add_page_tests prefix page)
   set(pageTests ${NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/page_tests.js)
   add_test(NAME ${prefix}.chromium COMMAND ${pageTests})
@@ -170,9 +173,13 @@ function(plovantric_add_page_tests prefix page)
     if(ARGC GREATER 2)
       list(APPEND environment PLOVANTRIC_WEB_SITE=${ARGV2})
     endif()
+    set(kind pages)
+    if(engine STREQUAL "firefox")
+      set(kind firefoxPages)
+    endif()
+    list(APPEND environment PLOVANTRIC_PAGE_PROCESSORS=${plovantricProcessors_${kind}})
     set_tests_properties(${prefix}.${engine} PROPERTIES ENVIRONMENT "${environment}")
-    # Each test has its own bound (page_tests.js); this one is for the suite, which on two processors runs four
-    # pages at a time.
-    plovantric_schedule(${prefix}.${engine} KIND pages TIMEOUT 1200)
+    # Each test has its own bound (page_tests.js); this one is for the suite.
+    plovantric_schedule(${prefix}.${engine} KIND ${kind} TIMEOUT 1200)
   endforeach()
 endfunction()

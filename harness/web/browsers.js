@@ -59,6 +59,7 @@ const engines = {
       browser: 'firefox',
       executablePath,
       headless: false,
+      ...(settings.display ? { env: { ...process.env, DISPLAY: settings.display } } : {}),
       extraPrefsFirefox: {
         // A touch screen, as the viewport says (Firefox takes that from here).
         'dom.w3c_touch_events.enabled': 1,
@@ -72,6 +73,11 @@ const engines = {
   // server of its own, with WebGL on Mesa's llvmpipe.
   webkit: {
     names: ['MiniBrowser'],
+    // Why each page has a browser of its own, where the other engines' pages share one (see KeptBrowsers in
+    // page_session.js). One kept browser ran web.webkit in 30 to 43 s, against 13 to 19 s for a browser per page (3
+    // January 2027, 15 cores, 4 runs), and in an earlier trial its window kept what the page before had left in it,
+    // which showed in the next page's capture from the screen.
+    browserPerPage: 'WebKitWebDriver drives one window, so the pages of a kept browser would run one at a time',
     // Debian keeps MiniBrowser in WebKitGTK's library folder, off PATH.
     folders: ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1', '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1',
       '/usr/libexec/webkit2gtk-4.1'],
@@ -163,10 +169,11 @@ function executableOf(name) {
 // describes. Settings: devicePixelRatio, for an engine that sets it for the
 // whole browser rather than for a page; withoutJavaScript, to run no script
 // of a page's; colours, { forced, scheme }: forced colours on or off and the
-// colour scheme, "light" or "dark".
+// colour scheme, "light" or "dark"; display, the X display (":5") for an
+// engine that needs one, instead of DISPLAY's.
 function launchBrowser(name, settings = {}) {
   const engine = engineNamed(name);
-  if (engine.needsDisplay && !process.env.DISPLAY) {
+  if (engine.needsDisplay && !settings.display && !process.env.DISPLAY) {
     throw new Error(`${name} needs a display here: run it on an X server (DISPLAY is not set)`);
   }
   return engine.launch(executableOf(name), settings);

@@ -1,5 +1,6 @@
-// One page in one browser: its own static server and browser, what the page logs and fetches, its frames and drawing,
-// its canvas. The tests talk to the page through this alone, whichever driver the engine needs (see drivers/).
+// One page in a browser: its own static server, its browser of its own or one kept for many pages, what the page logs
+// and fetches, its frames and drawing, its canvas. The tests talk to the page through this alone, whichever driver
+// the engine needs (see drivers/).
 'use strict';
 const { execFile } = require('child_process');
 const fs = require('fs');
@@ -11,6 +12,7 @@ const { inSeconds, machineLoad } = require('./machine');
 const { checkPicture } = require('./picture_check');
 const { waits } = require('./program');
 const { serveFolder } = require('./static_server');
+const { startXServer } = require('./x_server');
 
 // Runs in the page before its own scripts: counts animation frames, the
 // WebGL calls that draw and the page's restores from the back/forward cache,
@@ -50,6 +52,36 @@ function refuseWebGL() {
   };
 }
 
+// Browsers kept for the page sessions that share them (PageSession.open's keptBrowsers): one for each engine and
+// launch settings, started when a session first asks for it; each session's page has a browser context and a window
+// of its own in it. close() ends them.
+class KeptBrowsers {
+  constructor() {
+    this.browsers = new Map(); // JSON of [engine, settings] -> Promise of the browser
+  }
+
+  // Resolves to the engine's browser started with those settings (launchBrowser's, in browsers.js), started once:
+  // every session that asks for a browser that did not start is told why.
+  browser(engine, settings) {
+    const key = JSON.stringify([engine, settings]);
+    if (!this.browsers.has(key)) {
+      const started = launchBrowser(engine, settings).then((browser) => {
+        checkBrowser(browser);
+        return browser;
+      });
+      started.catch(() => {}); // said to each session that asks
+      this.browsers.set(key, started);
+    }
+    return this.browsers.get(key);
+  }
+
+  async close() {
+    const started = [...this.browsers.values()];
+    this.browsers.clear();
+    await Promise.all(started.map((browser) => browser.then((running) => running.close(), () => {})));
+  }
+}
+
 class PageSession {
   // Serves folder, starts the engine's browser and loads the page's
   // index.html. Options: fromFile, to open it as a file:// address instead
@@ -60,26 +92,49 @@ class PageSession {
   // unpacked into a site is; screen, { width, height } in CSS pixels, a
   // phone's screen with touch; headers, sent by the server with the page;
   // withoutJavaScript and colours, as launchBrowser (browsers.js) takes them.
+  // keptBrowsers, a KeptBrowsers: the page opens in its browser for the
+  // engine and settings, in a browser context and a window of its own,
+  // unless the engine gives each page a browser of its own (its
+  // browserPerPage says why) or undisturbed is true. undisturbed: the page
+  // depends on its visibility, focus or timers, and so has a browser of its
+  // own, on an X server of its own for an engine that needs a display, where
+  // no other window comes or goes: another browser's window mapped on the
+  // same display has had Firefox hide the page and show it again.
   static async open(engine, folder, options = {}) {
-    const { devicePixelRatio, withoutJavaScript, colours } = options;
-    const browser = await launchBrowser(engine, { devicePixelRatio, withoutJavaScript, colours });
-    checkBrowser(browser);
+    const { devicePixelRatio, withoutJavaScript, colours, keptBrowsers = null, undisturbed = false } = options;
+    const { needsDisplay, browserPerPage } = engineNamed(engine);
+    if (keptBrowsers && !undisturbed && !browserPerPage) {
+      // The engines that keep browsers set the device pixel ratio for each page.
+      const browser = await keptBrowsers.browser(engine, { withoutJavaScript, colours });
+      return PageSession.openIn(browser, engine, folder, { ...options, apart: true });
+    }
+    const xServer = undisturbed && needsDisplay ? await startXServer() : null;
+    let browser;
     try {
-      return await PageSession.openIn(browser, engine, folder, { ...options, ownsBrowser: true });
+      browser = await launchBrowser(engine, { devicePixelRatio, withoutJavaScript, colours,
+        display: xServer && xServer.display });
+      checkBrowser(browser);
     } catch (error) {
-      await browser.close();
+      await (browser && browser.close());
+      await (xServer && xServer.close());
       throw error;
     }
+    return PageSession.openIn(browser, engine, folder, { ...options, ownsBrowser: true, xServer });
   }
 
   // The same in the engine's browser that is already running (launchBrowser
   // starts one), which close() leaves open unless ownsBrowser says the
-  // session is to close it.
+  // session is to close it, and xServer (startXServer's), the display it
+  // runs on, with it. apart: the page opens in a browser context and a window
+  // of its own, beside other sessions' pages.
   static async openIn(browser, engine, folder, options = {}) {
-    const { ownsBrowser = false, fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
+    const { ownsBrowser = false, xServer = null, apart = false } = options;
+    const { fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
     const { servedFrom = folder, screen = null, headers = {} } = options;
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
+    session.xServer = xServer;
+    session.apart = apart;
     const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
     try {
       session.server = await serveFolder(servedFrom, { headers });
@@ -93,6 +148,7 @@ class PageSession {
         preload,
         devicePixelRatio,
         screen,
+        apart,
       });
       checkPage(session.page);
     } catch (error) {
@@ -304,8 +360,13 @@ class PageSession {
   }
 
   // Hides the page behind another tab and shows it again, as a user who
-  // looks at another tab and comes back.
+  // looks at another tab and comes back: in a browser of the session's own,
+  // where the other tab hides no other session's page.
   showAgain() {
+    if (this.apart) {
+      return Promise.reject(new Error('showAgain opens another tab in the browser, which other pages share: ' +
+        'open the page undisturbed, in a browser of its own'));
+    }
     return this.page.showAgain();
   }
 
@@ -384,6 +445,10 @@ class PageSession {
       await this.browser.close();
       this.browser = null;
     }
+    if (this.xServer) {
+      await this.xServer.close();
+      this.xServer = null;
+    }
     if (this.server) {
       await this.server.close();
       this.server = null;
@@ -391,4 +456,4 @@ class PageSession {
   }
 }
 
-module.exports = { PageSession };
+module.exports = { KeptBrowsers, PageSession };

@@ -1,10 +1,9 @@
 // A private virtual X server (Xvfb) for one browser, on a display number that it picks itself.
 'use strict';
 const { spawn } = require('child_process');
+const { endProcess } = require('./ending');
 const { inSeconds, machineLoad } = require('./machine');
 const { waits } = require('./program');
-
-const { setTimeout: delay } = require('node:timers/promises');
 
 // Resolves to { display, log(), close() } once the server accepts clients.
 // Its screen is 1280 x 1024 pixels times scale, for a browser that scales.
@@ -23,13 +22,7 @@ async function startXServer({ scale = 1, timeoutMs = waits.serverMs } = {}) {
   process.on('exit', killAtExit);
   const close = async () => {
     process.off('exit', killAtExit);
-    if (server.exitCode === null && server.signalCode === null) {
-      server.kill('SIGTERM');
-      if (!(await Promise.race([exited.then(() => true), delay(5000).then(() => false)]))) {
-        server.kill('SIGKILL');
-        await exited;
-      }
-    }
+    await endProcess(server, exited);
   };
   try {
     const number = await new Promise((resolve, reject) => {

@@ -1,6 +1,6 @@
 // The web harness's own faults, where a user meets them: the static server that scripts/web and the page tests serve
 // the page with answers 400 to a request it cannot read and goes on serving, and serves nothing outside its folder; a
-// WebDriver answer that is not WebDriver's says which request it answered, its status and its body's first line; the
+// kept browser's pages share no cookie; a WebDriver answer that is not WebDriver's says which request it answered, its status and its body's first line; the
 // picture checker's verdict, as the page tests take it, refuses a wrong picture and leaves the expected one; the waits
 // grow with the environment's factor, and one that gives up says for how long it waited and how busy the machine was.
 'use strict';
@@ -11,7 +11,9 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { it } = require('node:test');
+const { engineNamed } = require('../../harness/web/browsers');
 const { WebDriverBrowser } = require('../../harness/web/drivers/webdriver');
+const { KeptBrowsers, PageSession } = require('../../harness/web/page_session');
 const { checkPicture } = require('../../harness/web/picture_check');
 const { serveFolder } = require('../../harness/web/static_server');
 const { startXServer } = require('../../harness/web/x_server');
@@ -86,6 +88,34 @@ for (const [status, type, body, said] of answers) {
       await assert.rejects(WebDriverBrowser.prototype.request.call(driver, 'POST', '/session/1234/url', {}), said);
     } finally {
       server.close();
+    }
+  });
+}
+
+// The page tests' kept browsers (KeptBrowsers) open each case's page in a context of its own: a cookie, which all
+// the sessions' servers on 127.0.0.1 share whatever their ports, left by one case's page is not another's.
+for (const engine of ['chromium', 'firefox']) {
+  it(`keeps each page's cookies from the other pages of a kept ${engine}`, async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-kept-'));
+    fs.writeFileSync(path.join(folder, 'index.html'), '<!DOCTYPE html><title>a page</title>');
+    const xServer = engineNamed(engine).needsDisplay ? await startXServer() : null;
+    const kept = new KeptBrowsers();
+    const sessions = [];
+    try {
+      const browser = await kept.browser(engine, xServer ? { display: xServer.display } : {});
+      for (let page = 0; page < 2; page += 1) {
+        sessions.push(await PageSession.openIn(browser, engine, folder, { apart: true }));
+      }
+      await sessions[0].evaluate(() => { document.cookie = 'left=behind'; });
+      assert.equal(await sessions[0].evaluate(() => document.cookie), 'left=behind', 'the cookie was not set');
+      assert.equal(await sessions[1].evaluate(() => document.cookie), '', "another page's cookie");
+    } finally {
+      for (const session of sessions) {
+        await session.close();
+      }
+      await kept.close();
+      await (xServer && xServer.close());
+      fs.rmSync(folder, { recursive: true, force: true });
     }
   });
 }

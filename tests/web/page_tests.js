@@ -4,12 +4,13 @@
 // run.
 'use strict';
 const assert = require('assert/strict');
+const { AsyncLocalStorage } = require('async_hooks');
 const fs = require('fs');
 const path = require('path');
-const { describe, it: test } = require('node:test');
+const { after, describe, it: test } = require('node:test');
 const { setTimeout: delay } = require('node:timers/promises');
 const { scaled, usableProcessors } = require('../../harness/web/machine');
-const { PageSession } = require('../../harness/web/page_session');
+const { KeptBrowsers, PageSession } = require('../../harness/web/page_session');
 const { checkPicture } = require('../../harness/web/picture_check');
 const { title, windowSize: size, pictureLabel: pictureName, contextLostLineMs, waits } = require('../../harness/web/program');
 
@@ -25,8 +26,11 @@ const engine = setting('PLOVANTRIC_BROWSER');
 const pageFolder = setting('PLOVANTRIC_WEB_PAGE');
 const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
-// The folder that the server serves, when the page is a sub-folder of it.
+// The folder that the server serves, when the page is a sub-folder of it: the web archive unpacked into a site's
+// folder, whose page is the build's, byte for byte (package.WebArchiveHoldsTheBuildsPage), so that only the cases
+// marked unpacked run on it.
 const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
+const unpacked = site !== pageFolder;
 // The page's line for visitors when it cannot start, and when the browser keeps its lost context.
 const trouble = /^plovantricGlut could not start: .+\. It needs WebGL: try another browser, or reload the page\.$/;
 const lostLine = /^plovantricGlut cannot show its picture: the browser took its graphics away\. Reload the page, or click it, to get them back\.$/;
@@ -43,9 +47,19 @@ const pagePolicy = policyHeader[1];
 fs.rmSync(artifacts, { recursive: true, force: true });
 fs.mkdirSync(artifacts, { recursive: true });
 
-// Runs a test's body on its own page session, always closed afterwards.
+// One browser for each launch settings, shared by the cases' pages where the engine allows it (see
+// PageSession.open), ended once every case has run.
+const keptBrowsers = new KeptBrowsers();
+after(() => keptBrowsers.close());
+// The options of the case that runs (see it below): { undisturbed }.
+const runningCase = new AsyncLocalStorage();
+
+// Runs a test's body on its own page session, always closed afterwards; in a browser of its own when the case is
+// undisturbed.
 async function withPage(folder, body, options = {}) {
-  const session = await PageSession.open(engine, folder, { servedFrom: folder === pageFolder ? site : folder, ...options });
+  const { undisturbed } = runningCase.getStore();
+  const session = await PageSession.open(engine, folder,
+    { servedFrom: folder === pageFolder ? site : folder, keptBrowsers, undisturbed, ...options });
   try {
     await body(session);
   } finally {
@@ -84,10 +98,20 @@ async function problemsOf(session, name) {
   return [...problems, ...(await noisesOf(session))];
 }
 
+// A new folder in artifacts/ of that name, for one case's own page: a page rewritten while another case's server reads
+// it has been read empty ("the page has no canvas").
+const madeFolders = new Set();
+function caseFolder(name) {
+  assert.ok(!madeFolders.has(name), `two cases make a page in ${name}/: give each its own name`);
+  madeFolders.add(name);
+  const folder = path.join(artifacts, name);
+  fs.mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
 // A copy of the page (its one file) broken in one way.
 function brokenPage(name, breakPage) {
-  const folder = path.join(artifacts, `page-${name}`);
-  fs.mkdirSync(folder, { recursive: true });
+  const folder = caseFolder(`page-${name}`);
   const page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8');
   fs.writeFileSync(path.join(folder, 'index.html'), breakPage(page));
   return folder;
@@ -119,8 +143,8 @@ function breakShader(page) {
 // A page on the server's other name, 127.0.0.1's localhost, so another origin, that holds frames (each as its tag
 // gives it, with no src) of the page, or of page when given: the folder the server is to serve.
 function framingPage(name, frames, page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8')) {
-  const folder = path.join(artifacts, `framed-${name}`);
-  fs.mkdirSync(path.join(folder, 'page'), { recursive: true });
+  const folder = caseFolder(`framed-${name}`);
+  fs.mkdirSync(path.join(folder, 'page'));
   fs.writeFileSync(path.join(folder, 'page', 'index.html'), page);
   fs.writeFileSync(path.join(folder, 'index.html'), `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>frames</title><link rel="icon" href="data:,">
@@ -183,18 +207,41 @@ function withoutWebGL(page) {
   return page.replace('<head>', '<head><script>HTMLCanvasElement.prototype.getContext = () => null;</script>');
 }
 
-// Two browsers at a time for each processor this process may use, and at most eight: more only wait for the
-// processor and time out starting (ctest counts a page suite as four processors' work: see
-// cmake/PlovantricTesting.cmake). Each test has a bound of its own, from when it starts rather than while it waits
-// its turn, so that a slow one is named.
-const pagesAtOnce = Math.min(8, 2 * usableProcessors());
+// The processors the suite is given: ctest's count for it (PLOVANTRIC_PAGE_PROCESSORS, from
+// cmake/PlovantricTesting.cmake), or, run on its own, those this process may use; no more than those in either case.
+function processorsGiven() {
+  const text = process.env.PLOVANTRIC_PAGE_PROCESSORS;
+  if (text === undefined) {
+    return usableProcessors();
+  }
+  if (!/^[1-9][0-9]*$/.test(text)) {
+    throw new Error(`PLOVANTRIC_PAGE_PROCESSORS must be a whole number of processors, not "${text}"`);
+  }
+  return Math.min(Number(text), usableProcessors());
+}
+// Four pages at a time for each processor the suite is given: a page mostly waits (for its frame, the screen, a
+// timer), and four keep about one processor busy. Each test has a bound of its own, from when it starts rather than
+// while it waits its turn, so that a slow one is named.
+const pagesAtOnce = 3 * processorsGiven();
 const testBoundMs = scaled(180000);
+// A case, as node:test's it, with options of its own:
+// - undisturbed: this case depends on visibility, focus or timers: it runs where no other browser window comes or
+//   goes (its pages each in a browser of their own, on a display of their own: see PageSession.open);
+// - unpacked: this case proves what unpacking the web archive into a site's sub-folder changes, and so runs on the
+//   unpacked page too (package.WebArchive.*), where the other cases, which the same bytes pass in web.*, do not.
+let cases = 0;
 function it(name, options, body) {
-  return typeof options === 'function' ? test(name, { timeout: testBoundMs }, options)
-    : test(name, { timeout: testBoundMs, ...options }, body);
+  const [own, run] = typeof options === 'function' ? [{}, options] : [options, body];
+  const { undisturbed = false, unpacked: alsoUnpacked = false, ...testOptions } = own;
+  if (unpacked && !alsoUnpacked) {
+    return undefined;
+  }
+  cases += 1;
+  return test(name, { timeout: testBoundMs, ...testOptions }, (t) => runningCase.run({ undisturbed }, () => run(t)));
 }
 
-describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency: pagesAtOnce }, () => {
+const where = unpacked ? `unpacked into a sub-folder of ${site} (only what that changes), ` : '';
+describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { concurrency: pagesAtOnce }, () => {
   it(`is titled "${title}" and shows one ${size} x ${size} canvas and nothing else`, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
@@ -203,12 +250,13 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
       assert.equal(await session.text(), '', 'the page shows text');
     }));
 
-  it('shows two white shapes on black, exactly, and logs nothing', () =>
+  // Unpacked: from a sub-folder, every file that the page asks for is there.
+  it('shows two white shapes on black, exactly, and logs nothing', { unpacked: true }, () =>
     withPage(pageFolder, async (session) => {
       assert.deepEqual(await problemsOf(session, 'scene'), []);
     }));
 
-  it('shows the same opened from its file, with no server', () =>
+  it('shows the same opened from its file, with no server', { unpacked: true }, () =>
     withPage(pageFolder, async (session) => {
       assert.deepEqual(await problemsOf(session, 'file'), []);
     }, { fromFile: true }));
@@ -371,7 +419,7 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
       const skip = (forced && PageSession.limitOf(engine, 'forcedColours')) || false;
       const setting = `${forced ? 'forced colours' : 'its own colours'}, ${scheme} scheme`;
       it(`is black before the program draws and exact after, in ${setting}`, { skip }, async () => {
-        await withPage(brokenPage('no-program', withoutProgram), async (session) => {
+        await withPage(brokenPage(`no-program-${forced}-${scheme}`, withoutProgram), async (session) => {
           const { ok, report } = await session.canvasIsBlank(checker, size, size,
             path.join(artifacts, `colours-${forced}-${scheme}-blank.png`));
           assert.ok(ok, report);
@@ -383,7 +431,9 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
     }
   }
 
-  it(`shows the picture under the policy the page needs, from ${path.basename(policyFile)}: ${pagePolicy}`, () =>
+  // Unpacked: the archive's policy lets its page run from where it is unpacked.
+  it(`shows the picture under the policy the page needs, from ${path.basename(policyFile)}: ${pagePolicy}`,
+    { unpacked: true }, () =>
     withPage(pageFolder, async (session) => {
       const problems = await problemsOf(session, 'policy');
       assert.deepEqual(problems, [], `under the policy in ${policyFile} (a refused script or style: its hash there ` +
@@ -414,7 +464,8 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
       }, options));
   }
 
-  it('shows the picture again once its lost WebGL context is restored, saying nothing', () =>
+  // The cases with a lost context are undisturbed: a page shown again asks for its context back.
+  it('shows the picture again once its lost WebGL context is restored, saying nothing', { undisturbed: true }, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
       await session.loseAndRestoreContext();
@@ -430,7 +481,8 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
     ['a zoom to 200 %', PageSession.limitOf(engine, 'zoom'), (session) => session.zoom(2, false), [size, size], 2],
   ];
   for (const [what, skip, change, [width, height], ratio] of whileLost) {
-    it(`keeps ${what} made while its WebGL context is lost and shows it exactly once restored`, { skip }, () =>
+    it(`keeps ${what} made while its WebGL context is lost and shows it exactly once restored`,
+      { skip, undisturbed: true }, () =>
       withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
         await session.loseContext();
@@ -450,7 +502,7 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
   ];
   for (const [when, ask, skip] of askings) {
     it(`says so within ${contextLostLineMs} ms when its lost context does not come back, its canvas black, and asks ` +
-      `for it back when ${when}`, { skip }, () =>
+      `for it back when ${when}`, { skip, undisturbed: true }, () =>
       withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
         await session.loseContext();
@@ -507,7 +559,8 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
       }));
   }
 
-  it('draws or says why in each of 20 frames of the page on one page, more than the browser gives contexts to', (t) =>
+  it('draws or says why in each of 20 frames of the page on one page, more than the browser gives contexts to',
+    { undisturbed: true }, (t) =>
     withPage(framingPage('20', Array.from({ length: 20 }, () => '<iframe width="100" height="100"></iframe>')),
       async (session) => {
         const shown = (view) => view.canvas.width === 100;
@@ -581,4 +634,7 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
         assert.ok(ok, report);
       }, options));
   }
+
+  // An unpacked page on which no case ran would pass.
+  assert.ok(cases > 0, 'no case runs here: none is marked unpacked');
 });

@@ -4,10 +4,11 @@
 
 // A running browser, as an engine's launch in browsers.js resolves to.
 const browserMethods = [
-  // openPage({ server, url, file, preload, devicePixelRatio, screen }): resolves to a page (below), loaded from url
-  // on server (see static_server.js), or from the file when file names it, with preload (a script's text, '' for
-  // none) run before the page's own scripts; devicePixelRatio device pixels per CSS pixel; screen, when given,
-  // { width, height } in CSS pixels, the size of a phone's screen with touch.
+  // openPage({ server, url, file, preload, devicePixelRatio, screen, apart }): resolves to a page (below), loaded
+  // from url on server (see static_server.js), or from the file when file names it, with preload (a script's text,
+  // '' for none) run before the page's own scripts; devicePixelRatio device pixels per CSS pixel; screen, when
+  // given, { width, height } in CSS pixels, the size of a phone's screen with touch; apart, when true, in a browser
+  // context and a window of its own (its own cookies, storage and cache), beside other pages open in the browser.
   'openPage',
   // close(): ends the browser, killing what does not end.
   'close',

@@ -11,8 +11,10 @@ const viewport = { width: 1000, height: 900, hasTouch: true };
 
 // One tab, recording what the browser reports about the page from before it loads.
 class PuppeteerPage {
-  constructor(page) {
+  // context: the browser context that the tab has to itself, closed with it, or null.
+  constructor(page, context = null) {
     this.page = page;
+    this.context = context;
     this.console = []; // { type, text }
     this.errors = [];
     this.failures = []; // "URL: reason"
@@ -138,6 +140,9 @@ class PuppeteerPage {
 
   async close() {
     await this.page.close().catch(() => {});
+    if (this.context) {
+      await this.context.close().catch(() => {});
+    }
   }
 }
 
@@ -167,12 +172,22 @@ class PuppeteerBrowser {
   // Opens the page in a new tab: its address url on server, or its file when
   // file names it, with preload run before the page's own scripts,
   // devicePixelRatio device pixels per CSS pixel, and on a phone's screen of
-  // screen's size (CSS pixels) when given.
-  async openPage({ url, file, preload, devicePixelRatio = 1, screen = null }) {
-    const page = new PuppeteerPage(await this.browser.newPage().catch((error) => {
+  // screen's size (CSS pixels) when given; apart, in a browser context (its
+  // own cookies, storage and cache) and a window of its own.
+  async openPage({ url, file, preload, devicePixelRatio = 1, screen = null, apart = false }) {
+    let context = null;
+    const tab = async () => {
+      if (!apart) {
+        return this.browser.newPage();
+      }
+      context = await this.browser.createBrowserContext();
+      return context.newPage({ type: 'window' });
+    };
+    const page = new PuppeteerPage(await tab().catch(async (error) => {
+      await (context && context.close().catch(() => {}));
       throw new Error(`the browser opened no tab, given ${inSeconds(waits.browserMs)} (${machineLoad()}): ` +
         error.message);
-    }));
+    }), context);
     try {
       await this.setUpPage(page.page);
       if (preload) {

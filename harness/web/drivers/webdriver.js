@@ -8,6 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
+const { endProcess } = require('../ending');
 const { inSeconds, machineLoad } = require('../machine');
 const { waits } = require('../program');
 const { withHeadScript } = require('../static_server');
@@ -201,7 +202,10 @@ class WebDriverBrowser {
   // when file names it, with preload run before the page's own scripts. WebDriver
   // cannot run a script before a page's own, so the server puts it first in
   // the page's head, or, from a file, a copy of the file's folder has it.
-  async openPage({ server, url, file, preload, devicePixelRatio = 1, screen = null }) {
+  async openPage({ server, url, file, preload, devicePixelRatio = 1, screen = null, apart = false }) {
+    if (apart) {
+      throw new Error('WebKitWebDriver drives one window: no page opens in it beside another');
+    }
     if (screen) {
       throw new Error("MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen");
     }
@@ -239,19 +243,12 @@ class WebDriverBrowser {
       browserClosed = await this.request('DELETE', this.sessionPath, undefined, 10000).then(() => true, () => false);
       this.sessionPath = null;
     }
-    if (this.driver.exitCode === null && this.driver.signalCode === null) {
-      if (!browserClosed) {
-        for (const child of childrenOf(this.driver.pid)) {
-          process.kill(child, 'SIGKILL');
-        }
-      }
-      this.driver.kill('SIGTERM');
-      const ended = await Promise.race([this.exited.then(() => true), delay(5000).then(() => false)]);
-      if (!ended) {
-        this.driver.kill('SIGKILL');
-        await this.exited;
+    if (!browserClosed && this.driver.exitCode === null && this.driver.signalCode === null) {
+      for (const child of childrenOf(this.driver.pid)) {
+        process.kill(child, 'SIGKILL');
       }
     }
+    await endProcess(this.driver, this.exited);
     await this.xServer.close();
   }
 }
