@@ -255,7 +255,9 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
       assert.deepEqual(await noisesOf(session), []);
     }));
 
-  for (const [width, height, ratio] of [[100000, 400, 1], [400, 100000, 1], [100000, 400, 3], [400, 100000, 3]]) {
+  // Each: the size asked for and the ratio (a cap that rounded 8192 / 3 up, in Chromium, would never end).
+  const caps = [[100000, 400, 1], [400, 100000, 1], [100000, 400, 3], [400, 100000, 3]];
+  for (const [width, height, ratio] of caps) {
     it(`caps a reshape to ${width} x ${height} at devicePixelRatio ${ratio}, past the largest drawing buffer, the ` +
       'picture exact at the size it has', (t) => withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
