@@ -14,7 +14,7 @@
 //   room the page has (a small frame, a phone), and follows that room until
 //   a script reshapes it, as a window manager fits a new window to its screen.
 // - Sizes of 0 or less are ignored; a size past the largest drawing buffer
-//   the browser allows is capped to the buffer the browser gives.
+//   the browser allows is capped to it.
 // - While the WebGL context is lost its drawing buffer is 0 x 0: a resize
 //   then is kept and applied, buffer and box, once the context is restored.
 //   A context that the browser does not give back on its own is asked for
@@ -37,8 +37,8 @@ mergeInto(LibraryManager.library, {
     // The window's size in CSS pixels, as asked for; 0 until it has one.
     width: 0,
     height: 0,
-    // The canvas's CSS box, as last set (device pixels over the ratio); the
-    // markup gives it the size of the canvas's width and height attributes.
+    // The canvas's CSS box, as last set; the markup gives it the size of
+    // the canvas's width and height attributes.
     boxWidth: 0,
     boxHeight: 0,
     // The size asked for before the window opened, which it fits to the
@@ -197,8 +197,8 @@ mergeInto(LibraryManager.library, {
     GL.createContext(canvas, function() {
       PageWindow.resize(PageWindow.width, PageWindow.height);
     });
-    // Now: a context lost before the first frame gives none, and the page's
-    // line offers a click only when it can work.
+    // Taken now, since a context lost before the first frame gives no
+    // extension; the page's line offers a click only where it can work.
     PageWindow.restorer = GL.gl.getExtension('WEBGL_lose_context');
     Module['askable'] = !!PageWindow.restorer;
     PageWindow.boxWidth = canvas.width;
