@@ -616,6 +616,9 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
               throw new Error(`the frames' pages did not start within ${waitMs} ms`);
             }
           }
+          // Laid out once at least: a frame's first layout at a size is no resize (Chromium).
+          await Promise.all(frames.map(({ contentWindow: view }) =>
+            new Promise((resolve) => view.requestAnimationFrame(() => view.requestAnimationFrame(resolve)))));
           const wrong = [];
           for (let side = largest; side >= 1; side -= 1) {
             const resized = frames.map((frame) => new Promise((resolve) => {
