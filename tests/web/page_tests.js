@@ -504,7 +504,7 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
       await session.loseContext();
       const { ok, report } = await session.canvasIsBlank(checker, size, size, path.join(artifacts, 'lost-at-once.png'));
       assert.ok(ok, report);
-      // Black by the capture that was: the line, which comes with a filter today, had to be still to come.
+      // Black by that capture, the line still to come: not the browser's own placeholder until the line.
       assert.equal(await session.text(), '', 'the canvas was black only once the line came');
     }));
 
