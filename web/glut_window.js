@@ -3,10 +3,13 @@
 // Emscripten's GLUT, so a call to any other GLUT function fails at link time
 // as an undefined symbol.
 //
-// - The window's size is in CSS pixels, the canvas's box; its drawing buffer
-//   has the device's pixels (CSS size x devicePixelRatio), so the picture is
-//   as sharp as the screen. A change of ratio (browser zoom, another screen)
-//   resizes the buffer and redraws.
+// - The window's size is in CSS pixels; its drawing buffer has the device's
+//   pixels (CSS size x devicePixelRatio), so the picture is as sharp as the
+//   screen. Where a size is no whole number of device pixels at the ratio,
+//   the window is the largest size a few CSS pixels smaller that is (392 for
+//   393 at 2.75): a box of a fraction of a CSS pixel is shown resampled.
+//   A change of ratio (browser zoom, another screen) resizes the buffer and
+//   redraws.
 // - The window opens at the size asked for, shrunk in proportion to fit the
 //   room the page has (a small frame, a phone), and follows that room until
 //   a script reshapes it, as a window manager fits a new window to its screen.
@@ -15,7 +18,8 @@
 // - While the WebGL context is lost its drawing buffer is 0 x 0: a resize
 //   then is kept and applied, buffer and box, once the context is restored.
 //   A context that the browser does not give back on its own is asked for
-//   again when the page is shown again or clicked.
+//   again when the page is shown again or clicked, through WEBGL_lose_context,
+//   taken as the context is created (a lost context gives no extension).
 // - The program registers no reshape callback: as GLUT does then, a reshape
 //   makes the viewport cover the window.
 // - A redisplay draws once, in the next animation frame; nothing else asks
@@ -30,7 +34,7 @@
 mergeInto(LibraryManager.library, {
   $PageWindow__deps: ['$GL', 'glViewport'],
   $PageWindow: {
-    // The window's size in CSS pixels; 0 until it has one.
+    // The window's size in CSS pixels, as asked for; 0 until it has one.
     width: 0,
     height: 0,
     // The canvas's CSS box, as last set; the markup gives it the size of
@@ -44,8 +48,8 @@ mergeInto(LibraryManager.library, {
     fitting: true,
     displayFunc: 0,
     redisplayAsked: false,
-    // WEBGL_lose_context, taken after the first frame (asking for an
-    // extension costs the first frame), to ask for a lost context back.
+    // WEBGL_lose_context, to ask for a lost context back; null when the
+    // context was lost as it was created.
     restorer: null,
 
     // Sizes the canvas for a window of width x height CSS pixels at the
@@ -60,16 +64,24 @@ mergeInto(LibraryManager.library, {
       if (gl.isContextLost()) {
         return; // applied once the context is restored
       }
-      canvas.width = Math.round(width * ratio);
-      canvas.height = Math.round(height * ratio);
+      width = PageWindow.onDevicePixels(width, ratio);
+      height = PageWindow.onDevicePixels(height, ratio);
+      canvas.width = PageWindow.devicePixels(width, ratio);
+      canvas.height = PageWindow.devicePixels(height, ratio);
       // A browser gives a smaller drawing buffer than asked for past its
       // limit; shrink the window until the buffer is exactly the canvas.
+      // Each turn makes the canvas smaller than the buffer it got, so the
+      // loop ends.
       while (gl.drawingBufferWidth < canvas.width || gl.drawingBufferHeight < canvas.height) {
-        width = Math.min(width, Math.floor(gl.drawingBufferWidth / ratio));
-        height = Math.min(height, Math.floor(gl.drawingBufferHeight / ratio));
-        canvas.width = Math.round(width * ratio);
-        canvas.height = Math.round(height * ratio);
+        width = PageWindow.onDevicePixels(Math.min(width, Math.floor(gl.drawingBufferWidth / ratio)), ratio);
+        height = PageWindow.onDevicePixels(Math.min(height, Math.floor(gl.drawingBufferHeight / ratio)), ratio);
+        canvas.width = PageWindow.devicePixels(width, ratio);
+        canvas.height = PageWindow.devicePixels(height, ratio);
       }
+      // Where no size was whole, the box is the buffer's device pixels, to a
+      // fraction of a CSS pixel.
+      width = canvas.width == Math.round(width * ratio) ? width : canvas.width / ratio;
+      height = canvas.height == Math.round(height * ratio) ? height : canvas.height / ratio;
       // Style writes cost the first frame even when they change nothing.
       if (width != PageWindow.boxWidth || height != PageWindow.boxHeight) {
         canvas.style.width = width + 'px';
@@ -77,21 +89,51 @@ mergeInto(LibraryManager.library, {
         PageWindow.boxWidth = width;
         PageWindow.boxHeight = height;
       }
-      PageWindow.width = width;
-      PageWindow.height = height;
       GL.windowWidth = width;
       GL.windowHeight = height;
       _glViewport(0, 0, width, height);
       PageWindow.postRedisplay();
     },
 
+    // The largest side of at most side CSS pixels, and at most 9 fewer,
+    // that is a whole number of device pixels at the ratio, or side itself
+    // when none is. Both to within the ratio's rounding: a browser's ratio
+    // may be a float's (0.67 as 0.6666666865348816), and 1.1 x 10 is
+    // 11.000000000000002.
+    onDevicePixels: function(side, ratio) {
+      for (var whole = side; whole > 0 && whole > side - 10; whole--) {
+        if (Math.abs(whole * ratio - Math.round(whole * ratio)) <= whole * ratio * 1e-7) {
+          return whole;
+        }
+      }
+      return side;
+    },
+
+    // The device pixels of side CSS pixels, at least one.
+    devicePixels: function(side, ratio) {
+      return Math.max(1, Math.floor(side * ratio * (1 + 1e-7)));
+    },
+
     // Sizes the window to its asked size, shrunk in proportion to the page's
     // viewport: always, or only when that size changes (a change of ratio
     // alone is followRatio's).
     fit: function(always) {
-      var scale = Math.min(1, window.innerWidth / PageWindow.askedWidth, window.innerHeight / PageWindow.askedHeight);
-      var width = Math.max(1, Math.floor(PageWindow.askedWidth * scale));
-      var height = Math.max(1, Math.floor(PageWindow.askedHeight * scale));
+      var width = PageWindow.askedWidth;
+      var height = PageWindow.askedHeight;
+      var roomWidth = window.innerWidth;
+      var roomHeight = window.innerHeight;
+      // The side that the room binds gets the room's size exactly, the other
+      // its share in whole pixels: a scale (room / asked) multiplied back
+      // can fall one pixel short.
+      if (width * roomHeight > height * roomWidth) {
+        height = width > roomWidth ? Math.floor(height * roomWidth / width) : height;
+        width = Math.min(width, roomWidth);
+      } else {
+        width = height > roomHeight ? Math.floor(width * roomHeight / height) : width;
+        height = Math.min(height, roomHeight);
+      }
+      width = Math.max(1, width);
+      height = Math.max(1, height);
       if (always || width != PageWindow.width || height != PageWindow.height) {
         PageWindow.resize(width, height);
       }
@@ -109,11 +151,6 @@ mergeInto(LibraryManager.library, {
         requestAnimationFrame(function() {
           PageWindow.redisplayAsked = false;
           {{{ makeDynCall('v', 'PageWindow.displayFunc') }}}();
-          if (!PageWindow.restorer) {
-            setTimeout(function() {
-              PageWindow.restorer = GL.gl.getExtension('WEBGL_lose_context');
-            });
-          }
         });
       }
     },
@@ -160,6 +197,10 @@ mergeInto(LibraryManager.library, {
     GL.createContext(canvas, function() {
       PageWindow.resize(PageWindow.width, PageWindow.height);
     });
+    // Taken now, since a context lost before the first frame gives no
+    // extension; the page's line offers a click only where it can work.
+    PageWindow.restorer = GL.gl.getExtension('WEBGL_lose_context');
+    Module['askable'] = !!PageWindow.restorer;
     PageWindow.boxWidth = canvas.width;
     PageWindow.boxHeight = canvas.height;
     if (!PageWindow.width) {

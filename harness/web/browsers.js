@@ -54,6 +54,9 @@ const engines = {
     limits: {
       manyContexts: 'Firefox gives each of 20 frames a WebGL context here, so none meets a context taken away',
       quietHistory: 'Firefox asks the server for /favicon.ico when it goes back to a page, whatever icon the page names',
+      // At a ratio that is no whole number of halves (see the page tests).
+      quarterRatio: 'at ratios 1.25 and 2.75 Firefox shows a canvas of whole CSS and device pixels resampled in its ' +
+        'captures (311 pixels off at 415 x 275 at 1.25, 684 at 913 x 605 at 2.75; exact at 1.5)',
     },
     launch: (executablePath, settings) => PuppeteerBrowser.launch({
       browser: 'firefox',
@@ -94,6 +97,7 @@ const engines = {
       showAgain: "a new tab of MiniBrowser's that WebDriver switches to leaves the page visible (no visibilitychange)",
       phoneScreen: "MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen",
       forcedColours: 'WebKit has no forced colours (contrast themes)',
+      exactWidePicture: "Mesa's llvmpipe puts an edge pixel on the other side at 16383 x 1200 (none at 16384 x 400)",
       screenAfterHistory: "after Back or Forward, MiniBrowser can leave its loading bar over the top of the page " +
         'on the screen, where the canvas is captured from',
     },

@@ -44,6 +44,48 @@ function watchFrames() {
   }
 }
 
+// Runs in the page before its own scripts: loses the first WebGL context that
+// the page creates, as a browser does that takes it for another page's or
+// has no GPU to give, "as created" (before getContext returns) or "before its
+// first frame" (at the first animation frame once the page is shown, before
+// the page's own callback), through the extension that loseContext and
+// restoreContext below use.
+function loseFirstContext(when) {
+  let gl = null;
+  const lose = () => {
+    window.plovantricLoser = gl.getExtension('WEBGL_lose_context');
+    window.plovantricLoser.loseContext();
+  };
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    const context = getContext.call(this, type, ...rest);
+    if (context && /webgl/i.test(type) && !gl) {
+      gl = context;
+      window.plovantricLost = false;
+      this.addEventListener('webglcontextlost', () => { window.plovantricLost = true; }, { once: true });
+      if (when === 'as created') {
+        lose();
+      }
+    }
+    return context;
+  };
+  if (when === 'before its first frame') {
+    let shown = false;
+    window.addEventListener('pageshow', () => { shown = true; });
+    const request = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => request((time) => {
+      if (gl && !window.plovantricLoser) {
+        if (!shown) {
+          window.requestAnimationFrame(callback); // its frame comes once the page is shown
+          return;
+        }
+        lose();
+      }
+      callback(time);
+    });
+  }
+}
+
 // Runs in the page before its own scripts, as in a browser with WebGL off.
 function refuseWebGL() {
   const getContext = HTMLCanvasElement.prototype.getContext;
@@ -82,6 +124,14 @@ class KeptBrowsers {
   }
 }
 
+// Runs one of poppler-utils' programs; resolves to what it printed.
+function poppler(program, args) {
+  return new Promise((resolve, reject) => {
+    execFile(program, args, (error, stdout, stderr) =>
+      (error ? reject(new Error(`${program} (poppler-utils): ${stderr.trim() || error.message}`)) : resolve(stdout)));
+  });
+}
+
 class PageSession {
   // Serves folder, starts the engine's browser and loads the page's
   // index.html. Options: fromFile, to open it as a file:// address instead
@@ -91,8 +141,10 @@ class PageSession {
   // the server serves instead, of which folder is a sub-folder, as a page
   // unpacked into a site is; screen, { width, height } in CSS pixels, a
   // phone's screen with touch; headers, sent by the server with the page;
-  // withoutJavaScript and colours, as launchBrowser (browsers.js) takes them.
-  // keptBrowsers, a KeptBrowsers: the page opens in its browser for the
+  // contextLost, "as created" or "before its first frame", to have the
+  // page's WebGL context lost then (see loseFirstContext; waitForLoss waits
+  // for it); withoutJavaScript and colours, as launchBrowser (browsers.js)
+  // takes them. keptBrowsers, a KeptBrowsers: the page opens in its browser for the
   // engine and settings, in a browser context and a window of its own,
   // unless the engine gives each page a browser of its own (its
   // browserPerPage says why) or undisturbed is true. undisturbed: the page
@@ -130,7 +182,7 @@ class PageSession {
   static async openIn(browser, engine, folder, options = {}) {
     const { ownsBrowser = false, xServer = null, apart = false } = options;
     const { fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
-    const { servedFrom = folder, screen = null, headers = {} } = options;
+    const { servedFrom = folder, screen = null, headers = {}, contextLost = null } = options;
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
     session.xServer = xServer;
@@ -139,8 +191,8 @@ class PageSession {
     try {
       session.server = await serveFolder(servedFrom, { headers });
       // No script at all for a browser that runs none of the page's: Firefox's protocol then hangs on the next call.
-      const preload = options.withoutJavaScript ? ''
-        : [watchFrames, ...(withoutWebGL ? [refuseWebGL] : [])].map((fn) => `(${fn})();`).join('\n');
+      const preload = options.withoutJavaScript ? '' : [watchFrames, ...(withoutWebGL ? [refuseWebGL] : []),
+        ...(contextLost ? [loseFirstContext] : [])].map((fn) => `(${fn})(${JSON.stringify(contextLost)});`).join('\n');
       session.page = await browser.openPage({
         server: session.server,
         url: session.server.url + (below ? below + '/' : ''),
@@ -226,6 +278,15 @@ class PageSession {
     await delay(waits.onScreenMs);
   }
 
+  // Waits at most timeoutMs for fn(...args) to be true in the page; rejects, saying for what, when it was not.
+  async waitFor(fn, timeoutMs, what, ...args) {
+    try {
+      await this.page.waitFor(fn, timeoutMs, ...args);
+    } catch (error) {
+      throw new Error(`${what}: not within ${inSeconds(timeoutMs)} (${machineLoad()}; ${error.message})`);
+    }
+  }
+
   // Waits at most timeoutMs for the page's text to match pattern; rejects, saying what it was, when it did not.
   async waitForText(pattern, timeoutMs) {
     try {
@@ -272,7 +333,12 @@ class PageSession {
       window.plovantricLost = false;
       window.plovantricLoser.loseContext();
     });
-    await this.page.waitFor(() => window.plovantricLost, waits.drawMs);
+    await this.waitForLoss();
+  }
+
+  // Waits for the page to have heard of the loss that loseContext or the contextLost option made.
+  waitForLoss() {
+    return this.page.waitFor(() => window.plovantricLost, waits.drawMs);
   }
 
   // Restores the context lost through loseContext, as the browser does once
@@ -326,17 +392,56 @@ class PageSession {
   }
 
   // Prints the page to pdfPath, as the browser prints it, and resolves to
-  // the pictures in that PDF, as PNG files beside it, as they were put in.
+  // the pictures in that PDF, as PNG files beside it, as they were put in
+  // (not the masks that give a picture its transparency: Chromium prints a
+  // canvas with a filter as a picture and a mask).
   async printedPictures(pdfPath) {
     await this.page.printToPdf(pdfPath);
     const prefix = pdfPath.replace(/\.pdf$/, '');
-    await new Promise((resolve, reject) => {
-      execFile('pdfimages', ['-png', pdfPath, prefix], (error, stdout, stderr) =>
-        (error ? reject(new Error(`pdfimages (poppler-utils): ${stderr.trim() || error.message}`)) : resolve()));
-    });
+    const pdfimages = (args) => poppler('pdfimages', args);
+    // Its lines after the two of headings: page, number, type, ...
+    const masks = (await pdfimages(['-list', pdfPath])).trim().split('\n').slice(2)
+      .map((line) => line.trim().split(/\s+/)).filter((fields) => fields[2] !== 'image').map((fields) => Number(fields[1]));
+    await pdfimages(['-png', pdfPath, prefix]);
     const folder = path.dirname(pdfPath);
     return fs.readdirSync(folder).filter((name) => name.startsWith(`${path.basename(prefix)}-`) && name.endsWith('.png'))
+      .filter((name) => !masks.includes(Number(/-(\d+)\.png$/.exec(name)[1])))
       .sort().map((name) => path.join(folder, name));
+  }
+
+  // Prints the page to pdfPath, as the browser prints it, and resolves to
+  // the bounding box of the black areas on its first page, seen at 96 dots
+  // per inch (a CSS pixel's size at the print's scale), as { width, height,
+  // black }, black the share of the box that is black: a browser may print a
+  // black box as no picture (Firefox) or shrink the page to the paper. An
+  // area's rows are runs of 64 black pixels or more, which no text has.
+  async printedBlack(pdfPath) {
+    await this.page.printToPdf(pdfPath);
+    const prefix = pdfPath.replace(/\.pdf$/, '');
+    await poppler('pdftoppm', ['-gray', '-r', '96', '-singlefile', pdfPath, prefix]);
+    // A binary PGM file: "P5", its width, height and largest value, a blank after each, then a byte a pixel.
+    const file = fs.readFileSync(`${prefix}.pgm`);
+    const header = /^P5\s+(\d+)\s+(\d+)\s+\d+\s/.exec(file.toString('latin1', 0, 64));
+    const [width, height] = [Number(header[1]), Number(header[2])];
+    const greys = file.subarray(header[0].length);
+    const box = { left: width, top: height, right: -1, bottom: -1 };
+    let inRuns = 0;
+    for (let y = 0; y < height; y += 1) {
+      for (let x = 0, run = 0; x <= width; x += 1) {
+        if (x < width && greys[y * width + x] < 16) {
+          run += 1;
+        } else if (run >= 64) {
+          Object.assign(box, { left: Math.min(box.left, x - run), right: Math.max(box.right, x - 1),
+            top: Math.min(box.top, y), bottom: y });
+          inRuns += run;
+          run = 0;
+        } else {
+          run = 0;
+        }
+      }
+    }
+    const size = { width: box.right - box.left + 1, height: box.bottom - box.top + 1 };
+    return { ...size, black: size.width > 0 ? inRuns / (size.width * size.height) : 0 };
   }
 
   // Whether the element that selector finds has that role and accessible name.
@@ -360,24 +465,36 @@ class PageSession {
   }
 
   // Hides the page behind another tab and shows it again, as a user who
-  // looks at another tab and comes back: in a browser of the session's own,
-  // where the other tab hides no other session's page.
-  showAgain() {
+  // looks at another tab and comes back, in a browser of the session's own,
+  // where the other tab hides no other session's page; whileAway(), when
+  // given, is awaited while the page is hidden.
+  showAgain(whileAway = async () => {}) {
     if (this.apart) {
       return Promise.reject(new Error('showAgain opens another tab in the browser, which other pages share: ' +
         'open the page undisturbed, in a browser of its own'));
     }
-    return this.page.showAgain();
+    return this.page.showAgain(whileAway);
   }
 
-  // Sends the page one kind of input over its canvas's centre: "touch" (a
-  // tap), "mouse" (a move and a click), "keys" (a letter and an arrow key)
-  // or "wheel" (a turn of the wheel).
-  async sendInput(kind) {
-    const centre = await this.page.evaluate(() => {
-      const box = document.querySelector('canvas').getBoundingClientRect();
+  // Sends the page one kind of input over the centre of the element that
+  // selector finds (its canvas when not given), in the page's frame-th frame
+  // when frame is given: "touch" (a tap), "mouse" (a move and a click),
+  // "keys" (a letter and an arrow key) or "wheel" (a turn of the wheel).
+  async sendInput(kind, selector = 'canvas', frame = null) {
+    const centreOf = (found) => {
+      const box = document.querySelector(found).getBoundingClientRect();
       return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-    });
+    };
+    const centre = await (frame === null ? this.page.evaluate(centreOf, selector)
+      : this.page.evaluateInFrame(frame, centreOf, selector));
+    if (frame !== null) {
+      const frameBox = await this.page.evaluate((index) => {
+        const box = document.querySelectorAll('iframe')[index].getBoundingClientRect();
+        return { x: box.left, y: box.top };
+      }, frame);
+      centre.x += frameBox.x;
+      centre.y += frameBox.y;
+    }
     await this.page.sendInput(kind, centre);
   }
 

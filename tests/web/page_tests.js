@@ -33,7 +33,9 @@ const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
 const unpacked = site !== pageFolder;
 // The page's line for visitors when it cannot start, and when the browser keeps its lost context.
 const trouble = /^plovantricGlut could not start: .+\. It needs WebGL: try another browser, or reload the page\.$/;
-const lostLine = /^plovantricGlut cannot show its picture: the browser took its graphics away\. Reload the page, or click it, to get them back\.$/;
+const lostLine = /^plovantricGlut lost its graphics to the browser\. Click here or reload to get them back\.$/;
+// The same when the page cannot ask for them back: a reload alone works.
+const lostForGoodLine = /^plovantricGlut lost its graphics to the browser\. Reload to get them back\.$/;
 // The page's markup's line, for when its script does not run.
 const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on; if this page is in a frame that stops its scripts \(a sandbox\), open it on its own\.$/;
 // The policy the page needs, as its build writes it beside the page for a site to send.
@@ -140,9 +142,11 @@ function breakShader(page) {
   return page.replace(colour, 'gl_FragColor = colour');
 }
 
-// A page on the server's other name, 127.0.0.1's localhost, so another origin, that holds frames (each as its tag
-// gives it, with no src) of the page, or of page when given: the folder the server is to serve.
-function framingPage(name, frames, page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8')) {
+// A page on the server's other name, 127.0.0.1's localhost, so another origin (the same one when sameOrigin), that
+// holds frames (each as its tag gives it, with no src) of the page, or of page when given: the folder the server is
+// to serve.
+function framingPage(name, frames, page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8'),
+  sameOrigin = false) {
   const folder = caseFolder(`framed-${name}`);
   fs.mkdirSync(path.join(folder, 'page'));
   fs.writeFileSync(path.join(folder, 'page', 'index.html'), page);
@@ -153,7 +157,7 @@ function framingPage(name, frames, page = fs.readFileSync(path.join(pageFolder, 
 // Once this page has loaded, so that its load does not wait for its frames'.
 addEventListener('load', () => {
   for (const frame of document.querySelectorAll('iframe')) {
-    frame.src = location.href.replace('//127.0.0.1', '//localhost') + 'page/';
+    frame.src = location.href.replace('//127.0.0.1', '//${sameOrigin ? '127.0.0.1' : 'localhost'}') + 'page/';
   }
 });
 </script></body></html>`);
@@ -175,6 +179,25 @@ function frameView() {
     line: line.hidden ? null : { text: line.innerText.trim(), inView: lineBox.top >= 0 && lineBox.left >= 0 &&
       lineBox.bottom <= window.innerHeight && lineBox.right <= window.innerWidth && lineBox.height > 0 },
   };
+}
+
+// The largest side of at most side CSS pixels that is a whole number of device pixels at ratio (an exact binary
+// fraction here), as the toolkit sizes the window: a box of a fraction of a CSS pixel is shown resampled.
+function wholeSide(side, ratio) {
+  return Number.isInteger(side * ratio) ? side : wholeSide(side - 1, ratio);
+}
+
+// Why the engine cannot show a picture exactly at that ratio, or false: Firefox cannot at 1.25 and 2.75.
+function quarterRatio(ratio) {
+  return !Number.isInteger(ratio * 2) && PageSession.limitOf(engine, 'quarterRatio');
+}
+
+// How a canvas (as session.canvases() gives it) is shown other than on exactly its buffer's device pixels at that
+// ratio, as a list: the browser's layout keeps a CSS box to a 64th of a pixel.
+function wholeDevicePixels(canvas, ratio) {
+  return [['width', canvas.width, canvas.shownWidth], ['height', canvas.height, canvas.shownHeight]]
+    .filter(([, pixels, shown]) => Math.abs(shown * ratio - pixels) > 0.05)
+    .map(([side, pixels, shown]) => `its ${side} is ${shown} CSS pixels at ${ratio}, not ${pixels} device pixels`);
 }
 
 // Waits at most timeoutMs for frame's view to satisfy done; resolves to the last view.
@@ -279,30 +302,35 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       assert.deepEqual(await noisesOf(session), []);
     }));
 
-  for (const [width, height] of [[100000, 400], [400, 100000]]) {
-    it(`caps a reshape to ${width} x ${height}, past the largest drawing buffer, the picture exact at the size it has`,
-      (t) => withPage(pageFolder, async (session) => {
+  // Each: the size asked for and the ratio (a cap that rounded 8192 / 3 up, in Chromium, would never end).
+  const caps = [[100000, 400, 1], [400, 100000, 1], [100000, 400, 3], [400, 100000, 3]];
+  for (const [width, height, ratio] of caps) {
+    it(`caps a reshape to ${width} x ${height} at devicePixelRatio ${ratio}, past the largest drawing buffer, the ` +
+      'picture exact at the size it has', (t) => withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
         await session.reshape(width, height);
         const [canvas] = await session.canvases();
-        assert.ok(canvas.width * canvas.height < width * height && canvas.width > 0 && canvas.height > 0,
+        assert.ok(canvas.width * canvas.height < width * height * ratio * ratio && canvas.width > 0 && canvas.height > 0,
           `the canvas is ${canvas.width} x ${canvas.height}`);
-        assert.deepEqual([canvas.shownWidth, canvas.shownHeight], [canvas.width, canvas.height]);
+        assert.deepEqual(wholeDevicePixels(canvas, ratio), [], 'the box is not the buffer\'s device pixels');
         assert.equal(await session.evaluate(() => {
           const gl = document.querySelector('canvas').getContext('webgl');
           return `${gl.drawingBufferWidth} x ${gl.drawingBufferHeight}`;
         }), `${canvas.width} x ${canvas.height}`, 'the drawing buffer is smaller than the canvas');
-        // The largest the browser gives: the buffer that a canvas of the size asked for gets.
-        assert.equal(`${canvas.width} x ${canvas.height}`, await session.evaluate((w, h) => {
+        // The largest the browser gives, the buffer that a canvas of the size asked for gets, in whole CSS pixels.
+        const largest = await session.evaluate((w, h) => {
           const probe = document.createElement('canvas');
           probe.width = w;
           probe.height = h;
           const gl = probe.getContext('webgl');
-          return `${gl.drawingBufferWidth} x ${gl.drawingBufferHeight}`;
-        }, width, height), 'the window is capped to less than the browser gives');
-        const inexact = height > width && PageSession.limitOf(engine, 'exactTallPicture');
+          return [gl.drawingBufferWidth, gl.drawingBufferHeight];
+        }, width * ratio, height * ratio);
+        assert.deepEqual([canvas.width, canvas.height], largest.map((side) => Math.floor(side / ratio) * ratio),
+          `the browser gives ${largest.join(' x ')} device pixels`);
+        const inexact = (height > width && PageSession.limitOf(engine, 'exactTallPicture')) ||
+          (width > height && ratio > 1 && PageSession.limitOf(engine, 'exactWidePicture'));
         const offScreen = PageSession.limitOf(engine, 'canvasLargerThanTheScreen');
-        const name = `capped-${width}x${height}`;
+        const name = `capped-${width}x${height}-${ratio}`;
         if (inexact) {
           t.diagnostic(`the picture is not compared: ${inexact}`);
         } else if (offScreen) {
@@ -314,10 +342,10 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
           assert.equal(await showsScene(session, canvas.width, canvas.height, name), '');
         }
         await session.reshape(size, size);
-        assert.deepEqual(await session.canvases(), [{ width: size, height: size, shownWidth: size, shownHeight: size }],
-          'reshaped back');
-        assert.equal(await showsScene(session, size, size, `${name}-back`), '');
-      }));
+        assert.deepEqual(await session.canvases(),
+          [{ width: size * ratio, height: size * ratio, shownWidth: size, shownHeight: size }], 'reshaped back');
+        assert.equal(await showsScene(session, size * ratio, size * ratio, `${name}-back`), '');
+      }, { devicePixelRatio: ratio }));
   }
 
   for (const ratio of [2, 1.5]) {
@@ -332,6 +360,21 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
         await session.reshape(800, 400);
         assert.equal(await showsScene(session, 800 * ratio, 400 * ratio, `ratio-${ratio}-reshaped`), '');
         assert.deepEqual(await noisesOf(session), []);
+      }, { devicePixelRatio: ratio }));
+  }
+
+  // Each: a window's size in CSS pixels and a ratio at which it is no whole number of device pixels.
+  for (const [width, height, ratio] of [[333, 333, 1.5], [333, 222, 1.25], [333, 222, 2.75]]) {
+    it(`draws a ${width} x ${height} window at devicePixelRatio ${ratio} on whole device pixels, exactly`,
+      { skip: PageSession.limitOf(engine, 'fractionalPixelRatio') || quarterRatio(ratio) }, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        await session.reshape(width, height);
+        const [canvas] = await session.canvases();
+        const device = [wholeSide(width, ratio) * ratio, wholeSide(height, ratio) * ratio];
+        assert.deepEqual([canvas.width, canvas.height], device);
+        assert.deepEqual(wholeDevicePixels(canvas, ratio), [], 'the box is not the buffer\'s device pixels');
+        assert.equal(await showsScene(session, ...device, `fraction-${width}x${height}-${ratio}`), '');
       }, { devicePixelRatio: ratio }));
   }
 
@@ -389,6 +432,17 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       assert.ok(ok, report);
     }));
 
+  it('prints its canvas black while its context is lost', { skip: PageSession.limitOf(engine, 'print') }, () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      await session.loseContext();
+      // Chromium prints a picture and a mask, Firefox a black box, on the page shrunk to the paper; the line, if it
+      // came meanwhile, is no black area.
+      const printed = await session.printedBlack(path.join(artifacts, 'printed-lost.pdf'));
+      assert.ok(printed.width > size / 2 && printed.width === printed.height && printed.black > 0.99,
+        `the printed page's black is no square canvas: ${JSON.stringify(printed)}`);
+    }));
+
   it(`names the picture for a screen reader: "${pictureName}"`, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
@@ -396,19 +450,21 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
     }));
 
   // Each: the screen's width and height in CSS pixels, and its device pixel ratio.
-  const phones = [[320, 568, 2], [320, 568, 3], [568, 320, 2]];
+  const phones = [[320, 568, 2], [320, 568, 3], [568, 320, 2], [393, 851, 2.75]];
   for (const [width, height, ratio] of phones) {
     it(`shows the whole picture, as big as it can, exactly, on a ${width} x ${height} touch screen at ratio ${ratio}`,
-      { skip: PageSession.limitOf(engine, 'phoneScreen') }, () =>
+      { skip: PageSession.limitOf(engine, 'phoneScreen') || quarterRatio(ratio) }, () =>
       withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
-        const shown = Math.min(size, width, height);
-        assert.deepEqual(await session.layout(), { onScreen: [shown, shown], scrolls: false });
+        // The side on whole device pixels: 393 CSS pixels at 2.75 are 1080.75, 392 are 1078.
+        const device = wholeSide(Math.min(size, width, height), ratio) * ratio;
+        const { onScreen, scrolls } = await session.layout();
+        assert.equal(scrolls, false, 'the page scrolls');
+        assert.deepEqual(wholeDevicePixels({ width: device, height: device, shownWidth: onScreen[0],
+          shownHeight: onScreen[1] }, ratio), [], 'the picture on the screen is not as big as it can be');
         const [canvas] = await session.canvases();
-        assert.deepEqual([canvas.width, canvas.height], [shown * ratio, shown * ratio]);
-        const { ok, report } = await session.bufferShowsScene(checker, shown * ratio, shown * ratio,
-          path.join(artifacts, `phone-${width}x${height}-${ratio}.png`));
-        assert.ok(ok, report);
+        assert.deepEqual([canvas.width, canvas.height], [device, device]);
+        assert.equal(await showsScene(session, device, device, `phone-${width}x${height}-${ratio}`), '');
         assert.deepEqual(await noisesOf(session), []);
       }, { screen: { width, height }, devicePixelRatio: ratio }));
   }
@@ -464,14 +520,41 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       }, options));
   }
 
-  // The cases with a lost context are undisturbed: a page shown again asks for its context back.
-  it('shows the picture again once its lost WebGL context is restored, saying nothing', { undisturbed: true }, () =>
+  // Each: how long after the loss the browser gives the context back, in ms, under the line's delay.
+  for (const afterMs of [0, contextLostLineMs / 2]) {
+    it(`shows the picture again once its lost WebGL context is restored ${afterMs} ms after the loss, saying nothing ` +
+      'at any moment', { undisturbed: true }, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        // Whether the line was ever shown, from before the loss; the page's clock times the restore, as it times
+        // the line.
+        await session.evaluate(() => {
+          const line = document.getElementById('trouble');
+          window.plovantricLineShown = false;
+          new MutationObserver(() => { window.plovantricLineShown ||= !line.hidden; })
+            .observe(line, { attributes: true, childList: true, characterData: true, subtree: true });
+        });
+        await session.loseContext();
+        const before = await session.watch();
+        await session.evaluate((ms) => { setTimeout(() => window.plovantricLoser.restoreContext(), ms); }, afterMs);
+        await session.waitForDrawAfter(before, 'the context was restored');
+        // Past the moment the line would come, had the loss not been given back.
+        await delay(contextLostLineMs + 1000);
+        assert.equal(await session.evaluate(() => window.plovantricLineShown), false, 'the line was shown');
+        assert.equal(await showsScene(session, size, size, `restored-after-${afterMs}`), '');
+        assert.equal(await session.text(), '', 'the page shows text');
+        assert.deepEqual(await noisesOf(session), []);
+      }));
+  }
+
+  it('is black from the moment its WebGL context is lost, before its line comes', { undisturbed: true }, () =>
     withPage(pageFolder, async (session) => {
       await session.waitForFirstPaint();
-      await session.loseAndRestoreContext();
-      assert.equal(await showsScene(session, size, size, 'restored'), '');
-      assert.equal(await session.text(), '', 'the page shows text');
-      assert.deepEqual(await noisesOf(session), []);
+      await session.loseContext();
+      const { ok, report } = await session.canvasIsBlank(checker, size, size, path.join(artifacts, 'lost-at-once.png'));
+      assert.ok(ok, report);
+      // Black by that capture, the line still to come: not the browser's own placeholder until the line.
+      assert.equal(await session.text(), '', 'the canvas was black only once the line came');
     }));
 
   // Each: what changes while the context is lost, why the engine cannot make it change, how, and the window's
@@ -495,17 +578,25 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       }));
   }
 
-  // Each: how the page is asked to get its context back, and why the engine cannot do it.
+  // Each: when the context is lost, how the page is asked to get it back, and why the engine cannot do it.
   const askings = [
-    ['clicked', (session) => session.sendInput('mouse'), false],
-    ['shown again after another tab', (session) => session.showAgain(), PageSession.limitOf(engine, 'showAgain')],
+    ['after its first frame', 'clicked on its picture', (session) => session.sendInput('mouse'), false],
+    ['after its first frame', 'clicked on its line, where it says to click',
+      (session) => session.sendInput('mouse', '#trouble'), false],
+    ['before its first frame', 'clicked on its line', (session) => session.sendInput('mouse', '#trouble'), false],
+    ['after its first frame', 'shown again after another tab', (session) => session.showAgain(),
+      PageSession.limitOf(engine, 'showAgain')],
   ];
-  for (const [when, ask, skip] of askings) {
-    it(`says so within ${contextLostLineMs} ms when its lost context does not come back, its canvas black, and asks ` +
-      `for it back when ${when}`, { skip, undisturbed: true }, () =>
+  for (const [lost, when, ask, skip] of askings) {
+    it(`says so within ${contextLostLineMs} ms when its context lost ${lost} does not come back, its canvas black, ` +
+      `and gets it back when ${when}`, { skip, undisturbed: true }, () =>
       withPage(pageFolder, async (session) => {
-        await session.waitForFirstPaint();
-        await session.loseContext();
+        if (lost === 'before its first frame') {
+          await session.waitForLoss();
+        } else {
+          await session.waitForFirstPaint();
+          await session.loseContext();
+        }
         await session.waitForText(lostLine, contextLostLineMs + waits.drawMs);
         // The browser puts the line shown into its accessibility tree a moment later.
         const deadline = Date.now() + waits.drawMs;
@@ -513,7 +604,7 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
           assert.ok(Date.now() < deadline, `the line is no alert within ${waits.drawMs} ms of being shown`);
           await delay(200);
         }
-        const name = `lost-for-good-${when.replace(/\W+/g, '-')}`;
+        const name = `lost-for-good-${lost.replace(/\W+/g, '-')}-${when.replace(/\W+/g, '-')}`;
         const { ok, report } = await session.canvasIsBlank(checker, size, size, path.join(artifacts, `${name}.png`));
         assert.ok(ok, report);
         const before = await session.watch();
@@ -521,8 +612,29 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
         await session.waitForDrawAfter(before, `the page ${when} with its context lost`);
         assert.equal(await session.text(), '', 'the line stayed');
         assert.equal(await showsScene(session, size, size, `${name}-back`), '');
-      }));
+      }, { contextLost: lost === 'before its first frame' ? lost : null }));
   }
+
+  it('says to reload when its context is lost as it is created, with nothing to ask for it back, its canvas black',
+    { undisturbed: true }, () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForLoss();
+      await session.waitForText(lostForGoodLine, contextLostLineMs + waits.drawMs);
+      const { ok, report } = await session.canvasIsBlank(checker, size, size, path.join(artifacts, 'lost-as-created.png'));
+      assert.ok(ok, report);
+      assert.deepEqual(await session.pageErrors(), []);
+    }, { contextLost: 'as created' }));
+
+  it('asks for a context lost while it is hidden back when it is shown again, and shows the picture',
+    { skip: PageSession.limitOf(engine, 'showAgain'), undisturbed: true }, () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      const before = await session.watch();
+      await session.showAgain(() => session.loseContext());
+      await session.waitForDrawAfter(before, 'the page shown again with its context lost');
+      assert.equal(await showsScene(session, size, size, 'lost-while-hidden-back'), '');
+      assert.equal(await session.text(), '', 'the page shows text');
+    }));
 
   it('shows the whole picture, exactly, at 200 x 200 in a 300 x 200 frame from another origin, with no scrolling, ' +
     'and at 120 x 120 once the frame is 120 high', () =>
@@ -539,7 +651,50 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       assert.equal(await frameShowsScene(session, 0, 120, 'framed-300x120'), '');
     }));
 
-  // Each: the frame, what is in it, and what its line must say.
+  it(`fits the window to every room from 1 to ${size - 1} CSS pixels high or wide: as big as the room's short side`,
+    () => withPage(framingPage('every-room', ['<iframe width="400" height="400"></iframe>',
+      '<iframe width="400" height="400"></iframe>'], undefined, true), async (session) => {
+      // In the page, so that each room takes a frame: the first frame made shorter, the second narrower, a side at a
+      // time, the window read once the frame's page has had its resize event (the toolkit's handler runs first).
+      await session.evaluate((largest, waitMs) => {
+        const frames = [...document.querySelectorAll('iframe')];
+        const next = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+        const started = () => frames.every((frame) => frame.contentWindow.Module && frame.contentWindow.Module.started);
+        (async () => {
+          for (const until = Date.now() + waitMs; !started(); await next(50)) {
+            if (Date.now() > until) {
+              throw new Error(`the frames' pages did not start within ${waitMs} ms`);
+            }
+          }
+          // Laid out once at least: a frame's first layout at a size is no resize (Chromium).
+          await Promise.all(frames.map(({ contentWindow: view }) =>
+            new Promise((resolve) => view.requestAnimationFrame(() => view.requestAnimationFrame(resolve)))));
+          const wrong = [];
+          for (let side = largest; side >= 1; side -= 1) {
+            const resized = frames.map((frame) => new Promise((resolve) => {
+              frame.contentWindow.addEventListener('resize', () => resolve(true), { once: true });
+              setTimeout(() => resolve(false), waitMs);
+            }));
+            frames[0].height = String(side);
+            frames[1].width = String(side);
+            const heard = await Promise.all(resized);
+            frames.forEach((frame, index) => {
+              const canvas = frame.contentWindow.document.querySelector('canvas');
+              const room = `${frame.width} x ${frame.height}`;
+              if (!heard[index]) {
+                wrong.push(`${room}: no resize event within ${waitMs} ms`);
+              } else if (canvas.width !== side || canvas.height !== side) {
+                wrong.push(`${room}: ${canvas.width} x ${canvas.height}`);
+              }
+            });
+          }
+          return wrong;
+        })().then((wrong) => { window.plovantricFit = wrong; }, (error) => { window.plovantricFit = [error.message]; });
+      }, size - 1, waits.drawMs);
+      await session.waitFor(() => window.plovantricFit, testBoundMs / 2, 'the window fitted to every room');
+      assert.deepEqual(await session.evaluate(() => window.plovantricFit), []);
+    }));
+
   // Each: the frame, what is in it, what its line must say, and the side of the black square that the page's
   // style alone gives the canvas there.
   const smallTroubles = [
@@ -559,8 +714,8 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       }));
   }
 
-  it('draws or says why in each of 20 frames of the page on one page, more than the browser gives contexts to',
-    { undisturbed: true }, (t) =>
+  it('draws or says why, all in view, in each of 20 frames of the page on one page, more than the browser gives ' +
+    'contexts to, and draws again in one that says why once clicked there', { undisturbed: true }, (t) =>
     withPage(framingPage('20', Array.from({ length: 20 }, () => '<iframe width="100" height="100"></iframe>')),
       async (session) => {
         const shown = (view) => view.canvas.width === 100;
@@ -570,11 +725,14 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
         }
         await delay(contextLostLineMs + 1000); // for the last frames' contexts to be lost and said
         let said = 0;
+        let saying = null;
         for (let frame = 0; frame < 20; frame += 1) {
           const view = await session.evaluateInFrame(frame, frameView);
           if (view.line) {
             assert.match(view.line.text, lostLine, `frame ${frame}`);
+            assert.ok(view.line.inView, `frame ${frame}: the line is not all in view`);
             said += 1;
+            saying = saying === null ? frame : saying;
           } else {
             const shot = path.join(artifacts, `framed-20-${frame}.png`);
             const { ok, report } = await session.bufferShowsScene(checker, 100, 100, shot, frame);
@@ -587,6 +745,14 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
           t.diagnostic(`no frame need say why: ${allDraw}`);
         } else {
           assert.ok(said > 0, 'every frame drew: the browser took no context away');
+        }
+        if (saying !== null) {
+          // As its line says (the browser may then take another frame's context, as it should).
+          await session.sendInput('mouse', '#trouble', saying);
+          assert.equal(await frameShowsScene(session, saying, 100, `framed-20-${saying}-clicked`), '',
+            `frame ${saying} drew nothing once clicked`);
+          const view = await frameViewOnce(session, saying, (seen) => seen.line === null);
+          assert.equal(view.line, null, `frame ${saying} still says why once it drew`);
         }
       }));
 

@@ -27,7 +27,8 @@ const pageMethods = [
   'waitFor',
   // zoom(ratio): zooms as the browser's zoom does (ratio device pixels per CSS pixel), or rejects saying why not.
   'zoom',
-  // showAgain(): hides the page behind another tab, waits for it to know, and shows it again.
+  // showAgain(whileAway): hides the page behind another tab, waits for it to know, awaits whileAway(), and shows it
+  // again.
   'showAgain',
   // sendInput(kind, { x, y }): one kind of input ("touch", "mouse", "keys", "wheel") at a point in CSS pixels.
   'sendInput',

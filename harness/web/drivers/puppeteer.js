@@ -64,11 +64,12 @@ class PuppeteerPage {
   }
 
   // A hidden page runs no animation frames, so its state is polled by the clock.
-  async showAgain() {
+  async showAgain(whileAway) {
     const other = await this.page.browser().newPage();
     try {
       await other.bringToFront();
       await this.page.waitForFunction(() => document.hidden, { timeout: 30000, polling: 50 });
+      await whileAway();
       await this.page.bringToFront();
     } finally {
       await other.close();
