@@ -157,6 +157,8 @@ set(file ${SOURCE}/packaging/debian/changelog)
 file(READ ${file} text)
 first(found "${text}" "^[a-z0-9.+-]+ \\(([^)]*)\\)")
 string(REGEX REPLACE "^[0-9]+:" "" found "${found}")
+# The Debian version, which the Debian package's name carries.
+set(debianVersion "${found}")
 string(REGEX REPLACE "-[^-]*$" "" found "${found}")
 agree(${file} "the latest entry's upstream version" "${found}" "${PLOVANTRIC_VERSION}")
 set(date nothing)
@@ -214,15 +216,24 @@ foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/wind
   endforeach()
 endforeach()
 
-# The downloads' names carry the version (plovantricglut_1.0_amd64.deb, plovantricGlut-1.0.tar.gz).
-foreach(file IN LISTS pages)
-  file(READ ${file} text)
-  string(REGEX MATCHALL "plovantric[Gg]lut[-_][0-9][0-9.]*[0-9]" names "${text}")
-  list(REMOVE_DUPLICATES names)
-  foreach(name IN LISTS names)
-    string(REGEX REPLACE "^plovantric[Gg]lut[-_]" "" found "${name}")
-    agree(${file} "the version in ${name}" "${found}" "${PLOVANTRIC_VERSION}")
-  endforeach()
+# The downloads' names carry the version, and the Debian package's the
+# Debian version too (plovantricglut_1.0-1_amd64.deb, plovantricGlut-1.0.tar.gz,
+# version `1.0-1`), but in dated records of past runs
+# (scripts/download-names.pl says which).
+execute_process(COMMAND perl ${SOURCE}/scripts/download-names.pl check ${PLOVANTRIC_VERSION} ${debianVersion} ${pages}
+  OUTPUT_VARIABLE names RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "scripts/download-names.pl could not read the pages")
+endif()
+string(REGEX REPLACE "\n$" "" names "${names}")
+string(REPLACE "\n" ";" names "${names}")
+foreach(name IN LISTS names)
+  string(REPLACE "\t" ";" fields "${name}")
+  list(GET fields 0 file)
+  list(GET fields 1 what)
+  list(GET fields 2 found)
+  list(GET fields 3 wanted)
+  agree(${file} "${what}" "${found}" "${wanted}")
 endforeach()
 
 # What the build wrote from product.txt.
