@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Makes a release as a maintainer would, in a clone of CHECKOUT (its last
+# commit and the changes since, committed there): scripts/release of the
+# next version (1.0 gives 1.1), committed, then scripts/package without the
+# arm64 package (built like this machine's, which the clone's checks cover),
+# and the clone's own checks of what the version and the changelog's
+# entries touch, on its downloads: each download of the new version, inside
+# too; the packages lintian-clean with two changelog entries and the
+# metainfo's releases matching them; the source package; debian/watch; and
+# the facts check. The clone's Closure Compiler is a copy of CHECKOUT's
+# (its npm packages, pinned), so that nothing is fetched.
+# Usage: release.sh CHECKOUT WORK
+set -euo pipefail
+checkout="$1"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work"
+clone="$work/clone"
+git clone --quiet "$checkout" "$clone"
+git -C "$clone" config user.name "release test"
+git -C "$clone" config user.email "release-test@localhost"
+# The checkout's changes since its last commit, as they are.
+git -C "$checkout" diff --binary HEAD | git -C "$clone" apply --allow-empty --index
+git -C "$checkout" ls-files -z --others --exclude-standard | tar -C "$checkout" --null -T - -cf - | tar -C "$clone" -xf -
+git -C "$clone" add -A && git -C "$clone" commit --quiet --allow-empty -m "The work tree's changes"
+
+current="$(sed -n 's/^version = //p' "$clone/product.txt")"
+next="${current%.*}.$((${current##*.} + 1))"
+echo "== scripts/release $next, in $clone"
+(cd "$clone" && scripts/release "$next" "A release made by a test.")
+git -C "$clone" commit --quiet -am "Release $next"
+if [ -d "$checkout/build-web/closure/node_modules" ]; then
+  mkdir -p "$clone/build-web"
+  cp -a "$checkout/build-web/closure" "$clone/build-web/"
+fi
+echo "== scripts/package --no-arm64"
+(cd "$clone" && scripts/package --no-arm64) > "$work/package.log" 2>&1 || {
+  tail -n 100 "$work/package.log"
+  echo "scripts/package failed in the clone; its log is $work/package.log"
+  exit 1
+}
+echo "== the clone's checks of its downloads"
+cmake --preset test -S "$clone" -DPLOVANTRIC_WINDOWS_EXE="$clone/build-windows/bin/plovantricGlut.exe" \
+  -DPLOVANTRIC_WEB_PAGE="$clone/build-web" -DPLOVANTRIC_DIST="$clone/dist" -DPLOVANTRIC_ARM64=OFF > "$work/configure.log" 2>&1 || {
+  cat "$work/configure.log"
+  exit 1
+}
+ls "$clone/dist"
+checks=(facts.EveryFileAgreesWithTheProductFacts package.ChecksumsListEveryDownload
+  package.EveryDownloadHoldsTheVersionItsNameSays package.DebianSourceIsLintianClean package.DebHoldsItsFiles
+  package.DebIsLintianClean package.DebManualPageIsMandocClean package.DebMetainfoIsValid
+  package.DebianWatchFindsTheSourceDownload)
+status=0
+ctest --test-dir "$clone/build-test" --output-on-failure --parallel 4 \
+  -R "^($(IFS='|' && echo "${checks[*]}" | sed 's/\./\\./g'))\$" > "$work/ctest.log" 2>&1 || status=$?
+cat "$work/ctest.log"
+# Each check, by its name: a name that no longer names one must not pass unseen.
+for check in "${checks[@]}"; do
+  grep -qE " Test +#[0-9]+: ${check//./\\.} \.+ +Passed" "$work/ctest.log" || { echo "$check did not pass"; status=1; }
+done
+exit "$status"
