@@ -8,11 +8,13 @@
 # too; the packages lintian-clean with two changelog entries and the
 # metainfo's releases matching them; the source package; debian/watch; and
 # the facts check. The clone's Closure Compiler is a copy of CHECKOUT's
-# (its npm packages, pinned), so that nothing is fetched.
-# Usage: release.sh CHECKOUT WORK
+# (its npm packages, pinned), so that nothing is fetched, and its test tree
+# takes the web harness's NODE_MODULES, which its configuring asks for.
+# Usage: release.sh CHECKOUT WORK NODE_MODULES
 set -euo pipefail
 checkout="$1"
 work="$2"
+node_modules="$3"
 rm -rf "$work"
 mkdir -p "$work"
 clone="$work/clone"
@@ -41,7 +43,7 @@ echo "== scripts/package --no-arm64"
 }
 echo "== the clone's checks of its downloads"
 cmake --preset test -S "$clone" -DPLOVANTRIC_WINDOWS_EXE="$clone/build-windows/bin/plovantricGlut.exe" \
-  -DPLOVANTRIC_WEB_PAGE="$clone/build-web" -DPLOVANTRIC_DIST="$clone/dist" -DPLOVANTRIC_ARM64=OFF > "$work/configure.log" 2>&1 || {
+  -DPLOVANTRIC_WEB_PAGE="$clone/build-web" -DPLOVANTRIC_NODE_MODULES="$node_modules" -DPLOVANTRIC_DIST="$clone/dist" -DPLOVANTRIC_ARM64=OFF > "$work/configure.log" 2>&1 || {
   cat "$work/configure.log"
   exit 1
 }
