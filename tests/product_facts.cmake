@@ -179,6 +179,23 @@ if(text MATCHES "\n -- [^\n]*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9
 endif()
 agree(${file} "the latest entry's date" "${date}" "${PLOVANTRIC_RELEASE_DATE}")
 
+# The copyright's years, as LICENSE gives them (and the Windows executable
+# with it), in packaging/debian/copyright's every paragraph, up to the
+# release's year.
+file(READ ${SOURCE}/LICENSE text)
+first(years "${text}" "\nCopyright \\(c\\) ([0-9-]+) ")
+string(SUBSTRING "${PLOVANTRIC_RELEASE_DATE}" 0 4 year)
+first(last "${years}" "([0-9]+)$")
+if(last LESS year)
+  agree(${SOURCE}/LICENSE "the copyright's last year" "${last}" "${year}, the release's, or later")
+endif()
+set(file ${SOURCE}/packaging/debian/copyright)
+file(STRINGS ${file} lines REGEX "^Copyright: ")
+foreach(line IN LISTS lines)
+  first(found "${line}" "^Copyright: ([0-9-]+) ")
+  agree(${file} "the copyright's years in '${line}'" "${found}" "${years}")
+endforeach()
+
 # The long description: the lines after the synopsis, " ." between paragraphs.
 set(file ${SOURCE}/packaging/debian/control)
 file(READ ${file} text)
@@ -192,7 +209,10 @@ file(READ ${file} text)
 plain_text(text "${text}")
 agree_match(${file} "the heading's name" "${text}" "^([^ ]*) for Windows" "${PLOVANTRIC_TITLE}")
 # The words that name the window, wherever they are written: its title
-# (titled "..."), its size ("W x H window", "W by H window") and its place
+# (titled "..."), its size ("W x H window", "W by H window", a W x H canvas,
+# box or screen pixels, less room than W x H CSS pixels, a client area that
+# is W x H, a window that must be W x H, a square that fits W CSS pixels)
+# and its place
 # ("screen position (X, Y)").
 file(GLOB pages ${SOURCE}/README.md ${SOURCE}/docs/*.md)
 foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/windows/README.txt ${SOURCE}/packaging/debian/control)
@@ -200,7 +220,11 @@ foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/wind
   string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
   foreach(words
       "titled \"([^\"]*)\":the window's title:${PLOVANTRIC_TITLE}"
-      "([0-9]+ (x|by) [0-9]+) window:the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "([0-9]+ (x|by) [0-9]+) (window|canvas|box|screen pixels):the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "room than ([0-9]+ x [0-9]+) CSS pixels:the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "client area is ([0-9]+ x [0-9]+):the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "window must be ([0-9]+ x [0-9]+):the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "square that fits ([0-9]+) CSS pixels:the window's width:${PLOVANTRIC_WINDOW_WIDTH}"
       "screen position \\(([0-9]+, [0-9]+)\\):the window's position:${place}")
     string(REGEX MATCH "^([^:]+):([^:]+):(.*)$" parts "${words}")
     set(regex "${CMAKE_MATCH_1}")
@@ -264,7 +288,10 @@ else()
       "the description:<meta name=\"description\" content=\"([^\"]*)\">:${PLOVANTRIC_PAGE_DESCRIPTION}"
       "the picture's label:<canvas [^>]*aria-label=\"([^\"]*)\":${PLOVANTRIC_PICTURE_LABEL}"
       "the canvas's width:<canvas [^>]*width=\"([^\"]*)\":${PLOVANTRIC_WINDOW_WIDTH}"
-      "the canvas's height:<canvas [^>]*height=\"([^\"]*)\":${PLOVANTRIC_WINDOW_HEIGHT}")
+      "the canvas's height:<canvas [^>]*height=\"([^\"]*)\":${PLOVANTRIC_WINDOW_HEIGHT}"
+      "the canvas's width in CSS pixels:canvas {[^}]* width. min\\(([0-9]+)px:${PLOVANTRIC_WINDOW_WIDTH}"
+      "the canvas's height in CSS pixels:canvas {[^}]* height. min\\(([0-9]+)px:${PLOVANTRIC_WINDOW_HEIGHT}"
+      "the name in its line for trouble:<p id=\"trouble\"[^>]*>([^<]*) could not start:${PLOVANTRIC_TITLE}")
     string(REGEX MATCH "^([^:]+):([^:]+):(.*)$" parts "${item}")
     set(wanted "${CMAKE_MATCH_3}")
     set(what "${CMAKE_MATCH_1}")

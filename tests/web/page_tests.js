@@ -27,11 +27,12 @@ const checker = setting('PLOVANTRIC_CHECK_PICTURE');
 const artifacts = setting('PLOVANTRIC_ARTIFACTS');
 // The folder that the server serves, when the page is a sub-folder of it.
 const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
-// The page's line for visitors when it cannot start, and when the browser keeps its lost context.
-const trouble = /^plovantricGlut could not start: .+\. It needs WebGL: try another browser, or reload the page\.$/;
-const lostLine = /^plovantricGlut cannot show its picture: the browser took its graphics away\. Reload the page, or click it, to get them back\.$/;
+// The page's line for visitors when it cannot start, and when the browser keeps its lost context, named by its title.
+const named = (words) => new RegExp(`^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} ${words}$`);
+const trouble = named(/could not start: .+\. It needs WebGL: try another browser, or reload the page\./.source);
+const lostLine = named(/cannot show its picture: the browser took its graphics away\. Reload the page, or click it, to get them back\./.source);
 // The page's markup's line, for when its script does not run.
-const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on; if this page is in a frame that stops its scripts \(a sandbox\), open it on its own\.$/;
+const scriptless = named(/could not start: its script did not run\. Turn JavaScript on; if this page is in a frame that stops its scripts \(a sandbox\), open it on its own\./.source);
 // The policy the page needs, as its build writes it beside the page for a site to send.
 const policyFile = path.join(pageFolder, 'content-security-policy.txt');
 const policyHeader = /^Content-Security-Policy: (.+)\n$/.exec(fs.readFileSync(policyFile, 'utf8'));
