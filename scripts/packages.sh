@@ -4,7 +4,7 @@
 # that these functions and apt print goes to standard error, so that a
 # script's standard output stays its own.
 
-build_packages=(cmake g++ make pkg-config freeglut3-dev)
+build_packages=(cmake g++ make pkgconf freeglut3-dev)
 tools_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev)
 test_packages=("${tools_packages[@]}" libgtest-dev valgrind librsvg2-bin)
 bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)

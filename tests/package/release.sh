@@ -7,9 +7,10 @@
 # entries touch, on its downloads: each download of the new version, inside
 # too; the packages lintian-clean with two changelog entries and the
 # metainfo's releases matching them; the source package; debian/watch; and
-# the facts check. The clone's Closure Compiler is a copy of CHECKOUT's
-# (its npm packages, pinned), so that nothing is fetched, and its test tree
-# takes the web harness's NODE_MODULES, which its configuring asks for.
+# the facts check. The clone is removed when they pass. Its Closure
+# Compiler is CHECKOUT's (its npm packages, pinned), so that nothing is
+# fetched, and its test tree takes the web harness's NODE_MODULES, which
+# its configuring asks for.
 # Usage: release.sh CHECKOUT WORK NODE_MODULES
 set -euo pipefail
 checkout="$1"
@@ -33,7 +34,8 @@ echo "== scripts/release $next, in $clone"
 git -C "$clone" commit --quiet -am "Release $next"
 if [ -d "$checkout/build-web/closure/node_modules" ]; then
   mkdir -p "$clone/build-web"
-  cp -a "$checkout/build-web/closure" "$clone/build-web/"
+  # Hard links where the folders share a filesystem: nothing writes to them.
+  cp -al "$checkout/build-web/closure" "$clone/build-web/" 2> /dev/null || cp -a "$checkout/build-web/closure" "$clone/build-web/"
 fi
 echo "== scripts/package --no-arm64"
 (cd "$clone" && scripts/package --no-arm64) > "$work/package.log" 2>&1 || {
@@ -60,4 +62,6 @@ cat "$work/ctest.log"
 for check in "${checks[@]}"; do
   grep -qE " Test +#[0-9]+: ${check//./\\.} \.+ +Passed" "$work/ctest.log" || { echo "$check did not pass"; status=1; }
 done
+# The clone stays for a look when a check failed.
+[ "$status" -ne 0 ] || rm -rf "$clone"
 exit "$status"
