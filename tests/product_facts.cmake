@@ -3,12 +3,14 @@
 # the program's source (its own literals: the title, the window's size and
 # place, the colours), the desktop entry, the metainfo (name, summary,
 # description, latest release), packaging/debian/changelog (its latest entry's upstream
-# version and date), packaging/debian/control (the long description), the Windows
-# README's heading, the window's title, size and place where prose gives
-# them (README.md, docs/, the Windows README, packaging/debian/control, product.txt's
-# own description), the downloads' names in README.md and docs/, and what
-# the build made from product.txt: the manual page and, when given, the web
-# page.
+# version and date), packaging/debian/control (the synopsis and the long
+# description), the copyright's years (LICENSE, packaging/debian/copyright),
+# the Windows README's heading, the window's title, size and place where
+# prose gives them (README.md, docs/, the Windows README,
+# packaging/debian/control, product.txt's own description), the downloads'
+# names and versions in README.md and docs/, and what the build made from
+# product.txt: the manual page and, when given, the web page (its words, its
+# canvas's size in markup and CSS, the name in its line for trouble).
 # Usage: cmake -DSOURCE=DIR -DMAN_PAGE=FILE [-DWEB_PAGE=FILE] -P product_facts.cmake
 cmake_minimum_required(VERSION 3.16)
 include(${SOURCE}/cmake/ProductFacts.cmake)
@@ -196,9 +198,11 @@ foreach(line IN LISTS lines)
   agree(${file} "the copyright's years in '${line}'" "${found}" "${years}")
 endforeach()
 
-# The long description: the lines after the synopsis, " ." between paragraphs.
+# The synopsis, which is the summary, and the long description: the lines
+# after it, " ." between paragraphs.
 set(file ${SOURCE}/packaging/debian/control)
 file(READ ${file} text)
+agree_match(${file} "the synopsis (Description)" "${text}" "\nDescription: ([^\n]*)" "${PLOVANTRIC_SUMMARY}")
 first(long "${text}" "\nDescription: [^\n]*\n(( [^\n]*\n?)*)")
 string(REGEX REPLACE "\n \\.\n" "\n\n" long "${long}")
 string(REGEX REPLACE "\n\n" ";" long "${long}")
