@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes a release as a maintainer would, in a clone of CHECKOUT (its last
-# commit and the changes since, committed there): scripts/release of the
-# next version (1.0 gives 1.1), committed, then scripts/package without the
+# commit and the changes since, committed there; in an unpacked source
+# download, or with no git on PATH, a copy of its files): scripts/release of
+# the next version (1.0 gives 1.1), committed, then scripts/package without the
 # arm64 package (built like this machine's, which the clone's checks cover),
 # and the clone's own checks of what the version and the changelog's
 # entries touch, on its downloads: each download of the new version, inside
@@ -19,19 +20,27 @@ node_modules="$3"
 rm -rf "$work"
 mkdir -p "$work"
 clone="$work/clone"
-git clone --quiet "$checkout" "$clone"
-git -C "$clone" config user.name "release test"
-git -C "$clone" config user.email "release-test@localhost"
-# The checkout's changes since its last commit, as they are.
-git -C "$checkout" diff --binary HEAD | git -C "$clone" apply --allow-empty --index
-git -C "$checkout" ls-files -z --others --exclude-standard | tar -C "$checkout" --null -T - -cf - | tar -C "$clone" -xf -
-git -C "$clone" add -A && git -C "$clone" commit --quiet --allow-empty -m "The work tree's changes"
+git=no
+if [ -e "$checkout/.git" ] && command -v git > /dev/null; then
+  git=yes
+  git clone --quiet "$checkout" "$clone"
+  git -C "$clone" config user.name "release test"
+  git -C "$clone" config user.email "release-test@localhost"
+  # The checkout's changes since its last commit, as they are.
+  git -C "$checkout" diff --binary HEAD | git -C "$clone" apply --allow-empty --index
+  git -C "$checkout" ls-files -z --others --exclude-standard | tar -C "$checkout" --null -T - -cf - | tar -C "$clone" -xf -
+  git -C "$clone" add -A && git -C "$clone" commit --quiet --allow-empty -m "The work tree's changes"
+else
+  # The files, without what builds made.
+  mkdir "$clone"
+  tar -C "$checkout" --exclude=./.git --exclude='./build*' --exclude=./dist -cf - . | tar -C "$clone" -xf -
+fi
 
 current="$(sed -n 's/^version = //p' "$clone/product.txt")"
 next="${current%.*}.$((${current##*.} + 1))"
 echo "== scripts/release $next, in $clone"
 (cd "$clone" && scripts/release "$next" "A release made by a test.")
-git -C "$clone" commit --quiet -am "Release $next"
+[ "$git" = no ] || git -C "$clone" commit --quiet -am "Release $next"
 if [ -d "$checkout/build-web/closure/node_modules" ]; then
   mkdir -p "$clone/build-web"
   # Hard links where the folders share a filesystem: nothing writes to them.
