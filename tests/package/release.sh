@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Makes a release as a maintainer would, in a clone of CHECKOUT (its last
 # commit and the changes since, committed there; in an unpacked source
-# download, or with no git on PATH, a copy of its files): scripts/release of
-# the next version (1.0 gives 1.1), committed, then scripts/package without the
-# arm64 package (built like this machine's, which the clone's checks cover),
-# and the clone's own checks of what the version and the changelog's
-# entries touch, on its downloads: each download of the new version, inside
-# too; the packages lintian-clean with two changelog entries and the
-# metainfo's releases matching them; the source package; debian/watch; and
-# the facts check. The clone is removed when they pass. Its Closure
-# Compiler is CHECKOUT's (its npm packages, pinned), so that nothing is
-# fetched, and its test tree takes the web harness's NODE_MODULES, which
-# its configuring asks for.
+# download, or with no git on PATH, a copy of its files): scripts/release
+# of the next version (1.0 gives 1.1), committed, then scripts/package
+# without the arm64 package (built like this machine's, which the clone's
+# checks cover), and the clone's own checks of what the version and the
+# changelog's entries touch, on its downloads: each download of the new
+# version, inside too; the packages lintian-clean with two changelog
+# entries and the metainfo's releases matching them; the source package;
+# debian/watch; the facts check and the links between the docs. The clone
+# is removed when they pass. Its Closure Compiler is CHECKOUT's (its npm
+# packages, pinned), so that nothing is fetched, and its test tree takes
+# the web harness's NODE_MODULES, which its configuring asks for.
 # Usage: release.sh CHECKOUT WORK NODE_MODULES
 set -euo pipefail
 checkout="$1"
@@ -59,7 +59,7 @@ cmake --preset test -S "$clone" -DPLOVANTRIC_WINDOWS_EXE="$clone/build-windows/b
   exit 1
 }
 ls "$clone/dist"
-checks=(facts.EveryFileAgreesWithTheProductFacts package.ChecksumsListEveryDownload
+checks=(facts.EveryFileAgreesWithTheProductFacts docs.LinksLeadSomewhere package.ChecksumsListEveryDownload
   package.EveryDownloadHoldsTheVersionItsNameSays package.DebianSourceIsLintianClean package.DebHoldsItsFiles
   package.DebIsLintianClean package.DebManualPageIsMandocClean package.DebMetainfoIsValid
   package.DebianWatchFindsTheSourceDownload)
