@@ -45,11 +45,15 @@ trap 'drop_testbed "$work"; rm -rf "$work/cache"' EXIT
 testbed="$(cached_testbed autopkgtest apt "$depends" "$work/cache")"
 
 # run_autopkgtest OUTPUT PACKAGE.deb: autopkgtest's exit status, its
-# summary in OUTPUT/summary. It runs with the testbed's TMPDIR, not the
-# caller's, which the chroot backend would hand on to a testbed that lacks it.
+# summary in OUTPUT/summary. It runs in an environment of its own: the
+# chroot backend hands its own on to the tests, and the caller's (a TMPDIR,
+# an XDG_CACHE_HOME, a PATH of folders outside) would name what the testbed
+# lacks. The factor of the harness's waits goes on.
 run_autopkgtest() {
   local status=0
-  in_testbed "$testbed" "$work" env -u TMPDIR autopkgtest --output-dir "$1" --timeout-test="$timeout" \
+  in_testbed "$testbed" "$work" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    ${PLOVANTRIC_TIMEOUT_SCALE:+PLOVANTRIC_TIMEOUT_SCALE="$PLOVANTRIC_TIMEOUT_SCALE"} \
+    autopkgtest --output-dir "$1" --timeout-test="$timeout" \
     "$2" "$work/source/" -- chroot "$work/root" > "$1.log" 2>&1 || status=$?
   return "$status"
 }

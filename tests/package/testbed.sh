@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The minimal Debian in which the package's autopkgtest runs and its build
 # daemon's build is tried, sourced by autopkgtest.sh and buildd.sh. A
 # testbed is made by mmdebstrap from this machine's release, architecture
