@@ -7,15 +7,20 @@
 # wanted one is VERSION, or DEBIAN-VERSION where a Debian revision goes.
 # A dated record of a past run (a paragraph, list item or fenced block
 # that names a day, "25 December 2026") keeps the names it had: it says
-# what was tried then. Used by facts.EveryFileAgreesWithTheProductFacts
-# (check) and scripts/release (fix).
+# what was tried then; "undated" prints a FILE without its dated records,
+# for the facts check's other words. Used by
+# facts.EveryFileAgreesWithTheProductFacts (check, undated) and
+# scripts/release (fix).
 # Usage: download-names.pl check|fix VERSION DEBIAN-VERSION FILE...
+#        download-names.pl undated FILE
 use strict;
 use warnings;
 
-my ($mode, $version, $debian_version, @files) = @ARGV;
-die "usage: download-names.pl check|fix VERSION DEBIAN-VERSION FILE...\n"
-  unless defined $debian_version && ($mode eq 'check' || $mode eq 'fix');
+my $mode = shift @ARGV // '';
+my ($version, $debian_version) = $mode eq 'undated' ? ('', '') : splice(@ARGV, 0, 2);
+my @files = @ARGV;
+die "usage: download-names.pl check|fix VERSION DEBIAN-VERSION FILE... | undated FILE\n"
+  unless @files && defined $debian_version && $mode =~ /^(check|fix|undated)$/;
 my $number = qr/\d+(?:\.\d+)+/;
 my $month = qr/January|February|March|April|May|June|July|August|September|October|November|December/;
 # Each: a pattern whose group is the version, what it is, and whether a Debian revision goes there.
@@ -44,6 +49,10 @@ for my $file (@files) {
   my $changed = 0;
   for my $block (@blocks) {
     next if $block =~ /\b\d{1,2}\s+(?:$month)\b/;
+    if ($mode eq 'undated') {
+      print $block;
+      next;
+    }
     for my $name (@names) {
       my ($pattern, $what, $revision) = @$name;
       my $fixed = $block;

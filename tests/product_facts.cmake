@@ -220,7 +220,16 @@ agree_match(${file} "the heading's name" "${text}" "^([^ ]*) for Windows" "${PLO
 # ("screen position (X, Y)").
 file(GLOB pages ${SOURCE}/README.md ${SOURCE}/docs/*.md)
 foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/windows/README.txt ${SOURCE}/packaging/debian/control)
-  file(READ ${file} text)
+  if(file IN_LIST pages)
+    # Dated records of past runs say what was tried then, and keep their words.
+    execute_process(COMMAND perl ${SOURCE}/scripts/download-names.pl undated ${file} OUTPUT_VARIABLE text
+      RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "scripts/download-names.pl could not read ${file}")
+    endif()
+  else()
+    file(READ ${file} text)
+  endif()
   string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
   foreach(words
       "titled \"([^\"]*)\":the window's title:${PLOVANTRIC_TITLE}"
