@@ -3,7 +3,7 @@
 # the program's source (its own literals: the title, the window's size and
 # place, the colours), the desktop entry, the metainfo (name, summary,
 # description, latest release), packaging/debian/changelog (its latest entry's upstream
-# version and date), packaging/debian/control (the synopsis and the long
+# version, and the date of that version's first entry), packaging/debian/control (the synopsis and the long
 # description), the copyright's years (LICENSE, packaging/debian/copyright),
 # the Windows README's heading, the window's title, size and place where
 # prose gives them (README.md, docs/, the Windows README,
@@ -163,23 +163,37 @@ string(REGEX REPLACE "^[0-9]+:" "" found "${found}")
 set(debianVersion "${found}")
 string(REGEX REPLACE "-[^-]*$" "" found "${found}")
 agree(${file} "the latest entry's upstream version" "${found}" "${PLOVANTRIC_VERSION}")
+# The release's date is that of the version's first entry: a new Debian
+# revision of it has an entry of its own, later.
+set(upstream "${found}")
+string(REGEX MATCHALL "(^|\n)[a-z0-9.+-]+ \\([^)]*\\)|\n -- [^\n]*  [A-Z][a-z][a-z], [0-9]+ [A-Z][a-z][a-z] [0-9][0-9][0-9][0-9] "
+       lines "${text}")
 set(date nothing)
-if(text MATCHES "\n -- [^\n]*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-  set(day ${CMAKE_MATCH_1})
-  set(year ${CMAKE_MATCH_3})
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(FIND months ${CMAKE_MATCH_2} month)
-  math(EXPR month "${month} + 1")
-  if(month LESS 10)
-    set(month 0${month})
+set(ofVersion FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "\\(([0-9]+:)?([^)]*)\\)$")
+    string(REGEX REPLACE "-[^-]*$" "" entryVersion "${CMAKE_MATCH_2}")
+    set(ofVersion FALSE)
+    if(entryVersion STREQUAL upstream)
+      set(ofVersion TRUE)
+    endif()
+  elseif(ofVersion AND line MATCHES "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) $")
+    set(day ${CMAKE_MATCH_1})
+    set(year ${CMAKE_MATCH_3})
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND months ${CMAKE_MATCH_2} month)
+    math(EXPR month "${month} + 1")
+    if(month LESS 10)
+      set(month 0${month})
+    endif()
+    string(LENGTH "${day}" digits)
+    if(digits EQUAL 1)
+      set(day 0${day})
+    endif()
+    set(date ${year}-${month}-${day})
   endif()
-  string(LENGTH "${day}" digits)
-  if(digits EQUAL 1)
-    set(day 0${day})
-  endif()
-  set(date ${year}-${month}-${day})
-endif()
-agree(${file} "the latest entry's date" "${date}" "${PLOVANTRIC_RELEASE_DATE}")
+endforeach()
+agree(${file} "the date of the latest version's first entry" "${date}" "${PLOVANTRIC_RELEASE_DATE}")
 
 # The copyright's years, as LICENSE gives them (and the Windows executable
 # with it), in packaging/debian/copyright's every paragraph, up to the

@@ -5,9 +5,10 @@
 # of the next version (1.0 gives 1.1), committed, then scripts/package
 # without the arm64 package (built like this machine's, which the clone's
 # checks cover), and the clone's own checks of what the version and the
-# changelog's entries touch, on its downloads: each download of the new
-# version, inside too; the packages lintian-clean with two changelog
-# entries and the metainfo's releases matching them; the source package;
+# changelog's entries touch, on its downloads; then the same for a new
+# Debian revision of that version (1.1-2). Each download of the new
+# version, inside too; the packages lintian-clean with two and three
+# changelog entries and the metainfo's releases matching them; the source package;
 # debian/watch; the facts check and the links between the docs. The clone
 # is removed when they pass. Its Closure Compiler is CHECKOUT's (its npm
 # packages, pinned), so that nothing is fetched, and its test tree takes
@@ -38,38 +39,44 @@ fi
 
 current="$(sed -n 's/^version = //p' "$clone/product.txt")"
 next="${current%.*}.$((${current##*.} + 1))"
-echo "== scripts/release $next, in $clone"
-(cd "$clone" && scripts/release "$next" "A release made by a test.")
-[ "$git" = no ] || git -C "$clone" commit --quiet -am "Release $next"
 if [ -d "$checkout/build-web/closure/node_modules" ]; then
   mkdir -p "$clone/build-web"
   # Hard links where the folders share a filesystem: nothing writes to them.
   cp -al "$checkout/build-web/closure" "$clone/build-web/" 2> /dev/null || cp -a "$checkout/build-web/closure" "$clone/build-web/"
 fi
-echo "== scripts/package --no-arm64"
-(cd "$clone" && scripts/package --no-arm64) > "$work/package.log" 2>&1 || {
-  tail -n 100 "$work/package.log"
-  echo "scripts/package failed in the clone; its log is $work/package.log"
-  exit 1
-}
-echo "== the clone's checks of its downloads"
-cmake --preset test -S "$clone" -DPLOVANTRIC_WINDOWS_EXE="$clone/build-windows/bin/plovantricGlut.exe" \
-  -DPLOVANTRIC_WEB_PAGE="$clone/build-web" -DPLOVANTRIC_NODE_MODULES="$node_modules" -DPLOVANTRIC_DIST="$clone/dist" -DPLOVANTRIC_ARM64=OFF > "$work/configure.log" 2>&1 || {
-  cat "$work/configure.log"
-  exit 1
-}
-ls "$clone/dist"
 checks=(facts.EveryFileAgreesWithTheProductFacts docs.LinksLeadSomewhere package.ChecksumsListEveryDownload
   package.EveryDownloadHoldsTheVersionItsNameSays package.DebianSourceIsLintianClean package.DebHoldsItsFiles
   package.DebIsLintianClean package.DebManualPageIsMandocClean package.DebMetainfoIsValid
   package.DebianWatchFindsTheSourceDownload)
 status=0
-ctest --test-dir "$clone/build-test" --output-on-failure --parallel 4 \
-  -R "^($(IFS='|' && echo "${checks[*]}" | sed 's/\./\\./g'))\$" > "$work/ctest.log" 2>&1 || status=$?
-cat "$work/ctest.log"
-# Each check, by its name: a name that no longer names one must not pass unseen.
-for check in "${checks[@]}"; do
-  grep -qE " Test +#[0-9]+: ${check//./\\.} \.+ +Passed" "$work/ctest.log" || { echo "$check did not pass"; status=1; }
+# The next version, then a new Debian revision of it.
+for release in "$next" "$next-2"; do
+  echo "== scripts/release $release, in $clone"
+  (cd "$clone" && scripts/release "$release" "A release made by a test.")
+  [ "$git" = no ] || git -C "$clone" commit --quiet -am "Release $release"
+  echo "== scripts/package --no-arm64"
+  (cd "$clone" && scripts/package --no-arm64) > "$work/package.log" 2>&1 || {
+    tail -n 100 "$work/package.log"
+    echo "scripts/package failed in the clone; its log is $work/package.log"
+    exit 1
+  }
+  echo "== the clone's checks of its downloads"
+  cmake --preset test -S "$clone" -DPLOVANTRIC_WINDOWS_EXE="$clone/build-windows/bin/plovantricGlut.exe" \
+    -DPLOVANTRIC_WEB_PAGE="$clone/build-web" -DPLOVANTRIC_NODE_MODULES="$node_modules" -DPLOVANTRIC_DIST="$clone/dist" \
+    -DPLOVANTRIC_ARM64=OFF > "$work/configure.log" 2>&1 || {
+    cat "$work/configure.log"
+    exit 1
+  }
+  ls "$clone/dist"
+  ctest --test-dir "$clone/build-test" --output-on-failure --parallel 4 \
+    -R "^($(IFS='|' && echo "${checks[*]}" | sed 's/\./\\./g'))\$" > "$work/ctest-$release.log" 2>&1 || status=$?
+  cat "$work/ctest-$release.log"
+  # Each check, by its name: a name that no longer names one must not pass unseen.
+  for check in "${checks[@]}"; do
+    grep -qE " Test +#[0-9]+: ${check//./\\.} \.+ +Passed" "$work/ctest-$release.log" ||
+      { echo "$check did not pass for $release"; status=1; }
+  done
+  [ "$status" -eq 0 ] || break
 done
 # The clone stays for a look when a check failed.
 [ "$status" -ne 0 ] || rm -rf "$clone"
