@@ -4,7 +4,7 @@
 # that these functions and apt print goes to standard error, so that a
 # script's standard output stays its own.
 
-build_packages=(cmake g++ make pkg-config freeglut3-dev)
+build_packages=(cmake g++ make pkgconf freeglut3-dev)
 tools_packages=(xvfb libgl1-mesa-dri libx11-dev libxdamage-dev libpng-dev)
 test_packages=("${tools_packages[@]}" libgtest-dev valgrind librsvg2-bin)
 bench_packages=("${tools_packages[@]}" libglfw3-dev libsdl2-dev)
@@ -22,8 +22,9 @@ package_packages=(dpkg-dev build-essential debhelper zip)
 # librsvg2-common lets appstreamcli compose read the SVG icon.
 package_checks_packages=(lintian desktop-file-utils appstream appstream-compose librsvg2-common mandoc unzip
   diffoscope-minimal icoutils libxml2-utils)
-# The autopkgtest's testbed: a minimal Debian that mmdebstrap makes.
-package_checks_packages+=(mmdebstrap autopkgtest)
+# The autopkgtest's testbed: a minimal Debian that mmdebstrap makes; uscan
+# (devscripts) reads debian/watch.
+package_checks_packages+=(mmdebstrap autopkgtest devscripts)
 # The arm64 build: Debian's cross toolchain and the Build-Depends of the
 # package for arm64 (dpkg-buildpackage -a arm64 -Pcross,nocheck checks them),
 # which bring the program's arm64 libraries; Mesa's arm64 driver and
@@ -50,7 +51,7 @@ ensure_packages() {
       web) wanted+=("${web_packages[@]}") needs+=", Emscripten with acorn, Node.js and npm" ;;
       browsers) wanted+=("${browsers_packages[@]}") needs+=", Chromium, Firefox, WebKitGTK with its MiniBrowser and WebKitWebDriver, Node.js and npm" ;;
       package) wanted+=("${package_packages[@]}") needs+=", dpkg-dev, build-essential, debhelper and zip" ;;
-      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, AppStream with its compose addon, mandoc, unzip, diffoscope, icoutils, xmllint, mmdebstrap and autopkgtest" ;;
+      package-checks) wanted+=("${package_checks_packages[@]}") needs+=", lintian, desktop-file-utils, AppStream with its compose addon, mandoc, unzip, diffoscope, icoutils, xmllint, mmdebstrap, autopkgtest and uscan" ;;
       arm64) wanted+=("${arm64_packages[@]}") needs+=", the arm64 cross toolchain, freeglut and Mesa for arm64 and qemu-user" ;;
     esac
   done

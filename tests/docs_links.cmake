@@ -3,6 +3,7 @@
 # (#anchor) that the page it names does not have, as when a section moved.
 # Anchors are made as GitHub makes them from a heading: lower case, spaces
 # to hyphens, other punctuation dropped.
+# tests/docs_links_cases/ holds a link of each kind that must fail.
 # Usage: cmake -DSOURCE=PROJECT_ROOT -P docs_links.cmake
 cmake_minimum_required(VERSION 3.20)
 file(GLOB pages RELATIVE "${SOURCE}" "${SOURCE}/README.md" "${SOURCE}/docs/*.md")
@@ -10,9 +11,42 @@ if(NOT pages)
   message(FATAL_ERROR "no README.md or docs/*.md under ${SOURCE}")
 endif()
 
+# outside_fences(OUT TEXT): TEXT without its fenced blocks (```), whose
+# lines are not headings even where they start with a # (a shell's comment).
+function(outside_fences out text)
+  set(rest "\n${text}")
+  set(kept "")
+  while(TRUE)
+    string(FIND "${rest}" "\n```" open)
+    if(open EQUAL -1)
+      string(APPEND kept "${rest}")
+      break()
+    endif()
+    string(SUBSTRING "${rest}" 0 ${open} before)
+    string(APPEND kept "${before}")
+    math(EXPR open "${open} + 4")
+    string(SUBSTRING "${rest}" ${open} -1 rest)
+    string(FIND "${rest}" "\n```" close)
+    if(close EQUAL -1)
+      break()
+    endif()
+    math(EXPR close "${close} + 4")
+    string(SUBSTRING "${rest}" ${close} -1 rest)
+    # The rest of the closing fence's line.
+    string(FIND "${rest}" "\n" end)
+    if(end EQUAL -1)
+      set(rest "")
+    else()
+      string(SUBSTRING "${rest}" ${end} -1 rest)
+    endif()
+  endwhile()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # anchors_of(PAGE OUT): the anchors of PAGE's headings.
 function(anchors_of page out)
   file(READ "${SOURCE}/${page}" text)
+  outside_fences(text "${text}")
   string(REGEX MATCHALL "(^|\n)#+ [^\n]*" headings "${text}")
   set(anchors "")
   foreach(heading IN LISTS headings)

@@ -3,12 +3,14 @@
 # the program's source (its own literals: the title, the window's size and
 # place, the colours), the desktop entry, the metainfo (name, summary,
 # description, latest release), packaging/debian/changelog (its latest entry's upstream
-# version and date), packaging/debian/control (the long description), the Windows
-# README's heading, the window's title, size and place where prose gives
-# them (README.md, docs/, the Windows README, packaging/debian/control, product.txt's
-# own description), the downloads' names in README.md and docs/, and what
-# the build made from product.txt: the manual page and, when given, the web
-# page.
+# version, and the date of that version's first entry), packaging/debian/control (the synopsis and the long
+# description), the copyright's years (LICENSE, packaging/debian/copyright),
+# the Windows README's heading, the window's title, size and place where
+# prose gives them (README.md, docs/, the Windows README,
+# packaging/debian/control, product.txt's own description), the downloads'
+# names and versions in README.md and docs/, and what the build made from
+# product.txt: the manual page and, when given, the web page (its words, its
+# canvas's size in markup and CSS, the name in its line for trouble).
 # Usage: cmake -DSOURCE=DIR -DMAN_PAGE=FILE [-DWEB_PAGE=FILE] -P product_facts.cmake
 cmake_minimum_required(VERSION 3.16)
 include(${SOURCE}/cmake/ProductFacts.cmake)
@@ -157,29 +159,64 @@ set(file ${SOURCE}/packaging/debian/changelog)
 file(READ ${file} text)
 first(found "${text}" "^[a-z0-9.+-]+ \\(([^)]*)\\)")
 string(REGEX REPLACE "^[0-9]+:" "" found "${found}")
+# The Debian version, which the Debian package's name carries.
+set(debianVersion "${found}")
 string(REGEX REPLACE "-[^-]*$" "" found "${found}")
 agree(${file} "the latest entry's upstream version" "${found}" "${PLOVANTRIC_VERSION}")
+# The release's date is that of the version's first entry: a new Debian
+# revision of it has an entry of its own, later.
+set(upstream "${found}")
+string(REGEX MATCHALL "(^|\n)[a-z0-9.+-]+ \\([^)]*\\)|\n -- [^\n]*  [A-Z][a-z][a-z], [0-9]+ [A-Z][a-z][a-z] [0-9][0-9][0-9][0-9] "
+       lines "${text}")
 set(date nothing)
-if(text MATCHES "\n -- [^\n]*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-  set(day ${CMAKE_MATCH_1})
-  set(year ${CMAKE_MATCH_3})
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(FIND months ${CMAKE_MATCH_2} month)
-  math(EXPR month "${month} + 1")
-  if(month LESS 10)
-    set(month 0${month})
+set(ofVersion FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "\\(([0-9]+:)?([^)]*)\\)$")
+    string(REGEX REPLACE "-[^-]*$" "" entryVersion "${CMAKE_MATCH_2}")
+    set(ofVersion FALSE)
+    if(entryVersion STREQUAL upstream)
+      set(ofVersion TRUE)
+    endif()
+  elseif(ofVersion AND line MATCHES "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) $")
+    set(day ${CMAKE_MATCH_1})
+    set(year ${CMAKE_MATCH_3})
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND months ${CMAKE_MATCH_2} month)
+    math(EXPR month "${month} + 1")
+    if(month LESS 10)
+      set(month 0${month})
+    endif()
+    string(LENGTH "${day}" digits)
+    if(digits EQUAL 1)
+      set(day 0${day})
+    endif()
+    set(date ${year}-${month}-${day})
   endif()
-  string(LENGTH "${day}" digits)
-  if(digits EQUAL 1)
-    set(day 0${day})
-  endif()
-  set(date ${year}-${month}-${day})
-endif()
-agree(${file} "the latest entry's date" "${date}" "${PLOVANTRIC_RELEASE_DATE}")
+endforeach()
+agree(${file} "the date of the latest version's first entry" "${date}" "${PLOVANTRIC_RELEASE_DATE}")
 
-# The long description: the lines after the synopsis, " ." between paragraphs.
+# The copyright's years, as LICENSE gives them (and the Windows executable
+# with it), in packaging/debian/copyright's every paragraph, up to the
+# release's year.
+file(READ ${SOURCE}/LICENSE text)
+first(years "${text}" "\nCopyright \\(c\\) ([0-9-]+) ")
+string(SUBSTRING "${PLOVANTRIC_RELEASE_DATE}" 0 4 year)
+first(last "${years}" "([0-9]+)$")
+if(last LESS year)
+  agree(${SOURCE}/LICENSE "the copyright's last year" "${last}" "${year}, the release's, or later")
+endif()
+set(file ${SOURCE}/packaging/debian/copyright)
+file(STRINGS ${file} lines REGEX "^Copyright: ")
+foreach(line IN LISTS lines)
+  first(found "${line}" "^Copyright: ([0-9-]+) ")
+  agree(${file} "the copyright's years in '${line}'" "${found}" "${years}")
+endforeach()
+
+# The synopsis, which is the summary, and the long description: the lines
+# after it, " ." between paragraphs.
 set(file ${SOURCE}/packaging/debian/control)
 file(READ ${file} text)
+agree_match(${file} "the synopsis (Description)" "${text}" "\nDescription: ([^\n]*)" "${PLOVANTRIC_SUMMARY}")
 first(long "${text}" "\nDescription: [^\n]*\n(( [^\n]*\n?)*)")
 string(REGEX REPLACE "\n \\.\n" "\n\n" long "${long}")
 string(REGEX REPLACE "\n\n" ";" long "${long}")
@@ -190,15 +227,31 @@ file(READ ${file} text)
 plain_text(text "${text}")
 agree_match(${file} "the heading's name" "${text}" "^([^ ]*) for Windows" "${PLOVANTRIC_TITLE}")
 # The words that name the window, wherever they are written: its title
-# (titled "..."), its size ("W x H window", "W by H window") and its place
+# (titled "..."), its size ("W x H window", "W by H window", a W x H canvas,
+# box or screen pixels, less room than W x H CSS pixels, a client area that
+# is W x H, a window that must be W x H, a square that fits W CSS pixels)
+# and its place
 # ("screen position (X, Y)").
 file(GLOB pages ${SOURCE}/README.md ${SOURCE}/docs/*.md)
 foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/windows/README.txt ${SOURCE}/packaging/debian/control)
-  file(READ ${file} text)
+  if(file IN_LIST pages)
+    # Dated records of past runs say what was tried then, and keep their words.
+    execute_process(COMMAND perl ${SOURCE}/scripts/download-names.pl undated ${file} OUTPUT_VARIABLE text
+      RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "scripts/download-names.pl could not read ${file}")
+    endif()
+  else()
+    file(READ ${file} text)
+  endif()
   string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
   foreach(words
       "titled \"([^\"]*)\":the window's title:${PLOVANTRIC_TITLE}"
-      "([0-9]+ (x|by) [0-9]+) window:the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "([0-9]+ (x|by) [0-9]+) (window|canvas|box|screen pixels):the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "room than ([0-9]+ x [0-9]+) CSS pixels:the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "client area is ([0-9]+ x [0-9]+):the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "window must be ([0-9]+ x [0-9]+):the window's size:${PLOVANTRIC_WINDOW_WIDTH} x ${PLOVANTRIC_WINDOW_HEIGHT}"
+      "square that fits ([0-9]+) CSS pixels:the window's width:${PLOVANTRIC_WINDOW_WIDTH}"
       "screen position \\(([0-9]+, [0-9]+)\\):the window's position:${place}")
     string(REGEX MATCH "^([^:]+):([^:]+):(.*)$" parts "${words}")
     set(regex "${CMAKE_MATCH_1}")
@@ -214,15 +267,24 @@ foreach(file IN LISTS pages ITEMS ${SOURCE}/product.txt ${SOURCE}/packaging/wind
   endforeach()
 endforeach()
 
-# The downloads' names carry the version (plovantricglut_1.0_amd64.deb, plovantricGlut-1.0.tar.gz).
-foreach(file IN LISTS pages)
-  file(READ ${file} text)
-  string(REGEX MATCHALL "plovantric[Gg]lut[-_][0-9][0-9.]*[0-9]" names "${text}")
-  list(REMOVE_DUPLICATES names)
-  foreach(name IN LISTS names)
-    string(REGEX REPLACE "^plovantric[Gg]lut[-_]" "" found "${name}")
-    agree(${file} "the version in ${name}" "${found}" "${PLOVANTRIC_VERSION}")
-  endforeach()
+# The downloads' names carry the version, and the Debian package's the
+# Debian version too (plovantricglut_1.0-1_amd64.deb, plovantricGlut-1.0.tar.gz,
+# version `1.0-1`), but in dated records of past runs
+# (scripts/download-names.pl says which).
+execute_process(COMMAND perl ${SOURCE}/scripts/download-names.pl check ${PLOVANTRIC_VERSION} ${debianVersion} ${pages}
+  OUTPUT_VARIABLE names RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "scripts/download-names.pl could not read the pages")
+endif()
+string(REGEX REPLACE "\n$" "" names "${names}")
+string(REPLACE "\n" ";" names "${names}")
+foreach(name IN LISTS names)
+  string(REPLACE "\t" ";" fields "${name}")
+  list(GET fields 0 file)
+  list(GET fields 1 what)
+  list(GET fields 2 found)
+  list(GET fields 3 wanted)
+  agree(${file} "${what}" "${found}" "${wanted}")
 endforeach()
 
 # What the build wrote from product.txt.
@@ -253,7 +315,10 @@ else()
       "the description:<meta name=\"description\" content=\"([^\"]*)\">:${PLOVANTRIC_PAGE_DESCRIPTION}"
       "the picture's label:<canvas [^>]*aria-label=\"([^\"]*)\":${PLOVANTRIC_PICTURE_LABEL}"
       "the canvas's width:<canvas [^>]*width=\"([^\"]*)\":${PLOVANTRIC_WINDOW_WIDTH}"
-      "the canvas's height:<canvas [^>]*height=\"([^\"]*)\":${PLOVANTRIC_WINDOW_HEIGHT}")
+      "the canvas's height:<canvas [^>]*height=\"([^\"]*)\":${PLOVANTRIC_WINDOW_HEIGHT}"
+      "the canvas's width in CSS pixels:canvas {[^}]* width. min\\(([0-9]+)px:${PLOVANTRIC_WINDOW_WIDTH}"
+      "the canvas's height in CSS pixels:canvas {[^}]* height. min\\(([0-9]+)px:${PLOVANTRIC_WINDOW_HEIGHT}"
+      "the name in its line for trouble:<p id=\"trouble\"[^>]*>([^<]*) could not start:${PLOVANTRIC_TITLE}")
     string(REGEX MATCH "^([^:]+):([^:]+):(.*)$" parts "${item}")
     set(wanted "${CMAKE_MATCH_3}")
     set(what "${CMAKE_MATCH_1}")

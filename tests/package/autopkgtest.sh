@@ -1,82 +1,87 @@
 #!/usr/bin/env bash
-# Runs the Debian package's autopkgtest from the source archive, with
-# packaging/debian as its debian/ as in the Debian source package, in a testbed
-# that holds a minimal Debian (mmdebstrap's apt variant: the essential
-# packages and apt) and only what the package and the test's Depends bring,
-# without Recommends, so that a dependency that the test leaves undeclared
-# (such as make, which cmake only recommends) fails it. autopkgtest itself
-# would install dpkg-dev, and make with it, to unpack the source, so the
-# testbed is set up here instead: the Depends of debian/tests/control (one
-# stanza) and the package are installed with apt, and each test runs from
-# the unpacked source with AUTOPKGTEST_TMP and AUTOPKGTEST_ARTIFACTS set. The
-# testbed is a chroot in WORK, of this machine's release and apt sources;
-# /dev, /proc and /sys are mounted in it within a mount namespace of the
-# test's own, so that nothing outside changes. That takes root, and a root
-# filesystem that is a mount of its own (in a bare chroot it is not, and
-# its mounts could not be kept private): else the test is skipped, with
-# exit status 77, saying why.
-# Usage: autopkgtest.sh PACKAGE.deb SOURCE.tar.gz WORK
+# Runs the Debian package's autopkgtest with autopkgtest itself, which reads
+# debian/tests/control as Debian's CI does (Depends with versions and
+# alternatives, restrictions, a time limit per test), from the source
+# archive with packaging/debian as its debian/, on the package installed in
+# a testbed (testbed.sh) that holds a minimal Debian (mmdebstrap's apt
+# variant: the essential packages and apt, and apt-utils, with which
+# autopkgtest installs the .deb) and what the package's and the tests'
+# Depends bring, without Recommends, so that a dependency that a test leaves
+# undeclared (such as make, which cmake only recommends) fails it. The tree
+# is given as a built one (it has a debian/files), which autopkgtest runs as
+# it is; an unbuilt one it would unpack with dpkg-source, installing
+# dpkg-dev, and make with it. Every test must pass. Then the same again
+# with the package's program made one that opens no window: every test
+# that runs it must fail, and autopkgtest must say so, so that a test that
+# hides its status or runs a program other than the installed one fails
+# here. The testbed is seen through an overlay in a mount and network
+# namespace of the test's own (loopback only), and autopkgtest's chroot
+# backend runs in it; nothing outside changes. Without root or a private
+# mount namespace the test is skipped, with exit status 77, saying why.
+# Usage: autopkgtest.sh PACKAGE.deb SOURCE.tar.gz WORK [TIMEOUT-SECONDS]
 set -euo pipefail
 package="$1"
 source_archive="$2"
 work="$3"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: making the testbed (mmdebstrap) and mounting in it take root"
-  exit 77
-fi
-if ! unshare --mount --propagation private true 2> /dev/null; then
-  echo "skipped: no private mount namespace here (is / a mount of its own?), so the testbed's mounts would not stay in it"
-  exit 77
-fi
-suite="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-  [ -s "$file" ] && sources+=("$file")
-done
-[ ${#sources[@]} -gt 0 ] || { echo "no apt sources on this machine to make the testbed from"; exit 1; }
+timeout="${4:-900}"
+. "$(dirname "$0")/testbed.sh"
+testbed_can_run || exit 77
 
 rm -rf "$work"
-mkdir -p "$work"
-testbed="$work/testbed"
-echo "== a minimal $suite in $testbed"
-# In a mount namespace of its own, so that its mounts in the testbed stay there.
-unshare --mount --propagation private mmdebstrap --quiet --variant=apt "$suite" "$testbed" "${sources[@]}"
-mkdir -p "$testbed/srv/test/source" "$testbed/srv/test/artifacts"
-tar -xzf "$source_archive" -C "$testbed/srv/test/source" --strip-components=1
-cp -R "$testbed/srv/test/source/packaging/debian" "$testbed/srv/test/source/debian"
-cp "$package" "$testbed/srv/test/"
-control="$testbed/srv/test/source/debian/tests/control"
-if [ "$(grep -c '^Tests:' "$control")" -ne 1 ]; then
-  echo "debian/tests/control has not one stanza: this runs only one"
+mkdir -p "$work/source"
+tar -xzf "$source_archive" -C "$work/source" --strip-components=1
+cp -R "$work/source/packaging/debian" "$work/source/debian"
+touch "$work/source/debian/files"
+name="$(dpkg-deb --field "$package" Package)"
+
+# The Depends of every test, but the package itself (by its name or as @,
+# every package of the source), and the package's own.
+depends="$({ awk '/^#/ { next } /^[A-Za-z-]+:/ { field = tolower($1) } field == "depends:" { sub(/^[Dd]epends:/, ""); print }' \
+    "$work/source/debian/tests/control" | tr '\n' ' ' | tr ',' '\n'
+  echo
+  dpkg-deb --field "$package" Depends | tr ',' '\n'; } |
+  sed 's/^[[:space:]]*//; s/[[:space:]]*$//' | grep -v -E "^(@|$name)([[:space:](]|\$)" | grep . | paste -s -d, | sed 's/,/, /g')"
+trap 'drop_testbed "$work"; rm -rf "$work/cache"' EXIT
+testbed="$(cached_testbed autopkgtest apt "$depends" "$work/cache")"
+
+# run_autopkgtest OUTPUT PACKAGE.deb: autopkgtest's exit status, its
+# summary in OUTPUT/summary. It runs in an environment of its own: the
+# chroot backend hands its own on to the tests, and the caller's (a TMPDIR,
+# an XDG_CACHE_HOME, a PATH of folders outside) would name what the testbed
+# lacks. The factor of the harness's waits goes on.
+run_autopkgtest() {
+  local status=0
+  in_testbed "$testbed" "$work" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    ${PLOVANTRIC_TIMEOUT_SCALE:+PLOVANTRIC_TIMEOUT_SCALE="$PLOVANTRIC_TIMEOUT_SCALE"} \
+    autopkgtest --output-dir "$1" --timeout-test="$timeout" \
+    "$2" "$work/source/" -- chroot "$work/root" > "$1.log" 2>&1 || status=$?
+  return "$status"
+}
+
+echo "== the package's autopkgtest, in the testbed $testbed"
+status=0
+run_autopkgtest "$work/installed" "$package" || status=$?
+cat "$work/installed.log"
+if [ "$status" -ne 0 ]; then
+  echo "== autopkgtest failed (exit status $status; 2: a test skipped, 4: one failed, 8: none ran, 12: the package is wrong, 16: the testbed failed)"
   exit 1
 fi
-# The stanza's fields, continuation lines joined; the package itself, named
-# in Depends, is the .deb.
-field() {
-  sed -n "/^$1:/,/^[^ ]/{/^$1:/{s/^$1://;p;d};/^ /p}" "$control" | tr '\n' ' ' | tr -s ' ,' ' '
-}
-tests="$(field Tests)"
-depends="$(field Depends | sed "s/\\bplovantricglut\\b/\\/srv\\/test\\/$(basename "$package")/")"
-echo "== the tests$tests, with$depends"
-# Runs a command in the testbed, with /dev, /proc and /sys mounted, on the
-# testbed's own PATH: the caller's may name folders that only exist outside.
-in_testbed() {
-  unshare --mount --propagation private sh -c '
-    testbed="$1" && shift && mount --rbind /dev "$testbed/dev" && mount -t proc proc "$testbed/proc" &&
-      mount -t sysfs sysfs "$testbed/sys" &&
-      exec chroot "$testbed" /usr/bin/env PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' \
-    in-testbed "$testbed" "$@"
-}
-# shellcheck disable=SC2086 # the Depends are words
-in_testbed sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -q -y --no-install-recommends "$@"' \
-  install $depends > "$work/install.log" 2>&1 || { cat "$work/install.log"; echo "the test's Depends could not be installed"; exit 1; }
+
+# The package again, its program one that ends at once, opening no window.
+echo "== the same, with a program that opens no window in the package: each test must fail"
+mkdir -p "$work/wrong"
+dpkg-deb --raw-extract "$package" "$work/wrong/tree"
+printf '#!/bin/sh\nexit 0\n' > "$work/wrong/tree/usr/bin/plovantricGlut"
+dpkg-deb --root-owner-group --build "$work/wrong/tree" "$work/wrong/$(basename "$package")" > /dev/null
 status=0
-for test in $tests; do
-  echo "== $test"
-  in_testbed sh -c 'cd /srv/test/source && tmp="$(mktemp -d)" &&
-    AUTOPKGTEST_TMP="$tmp" AUTOPKGTEST_ARTIFACTS=/srv/test/artifacts "debian/tests/$1"' run "$test" || {
-    echo "== $test failed"
-    status=1
-  }
-done
-exit "$status"
+run_autopkgtest "$work/wrong/output" "$work/wrong/$(basename "$package")" || status=$?
+tests="$(awk '/^Tests:/ { sub(/^Tests:/, ""); gsub(/,/, " "); print }' "$work/source/debian/tests/control")"
+passed="$(for test in $tests; do grep -E "^$test +(PASS|SKIP)" "$work/wrong/output/summary" || true; done)"
+if [ "$status" -ne 4 ] || [ -n "$passed" ]; then
+  cat "$work/wrong/output.log"
+  echo "== with a program that opens no window, autopkgtest ended with status $status, not 4 (a test failed), or a test did not fail:"
+  printf '%s\n' "$passed"
+  exit 1
+fi
+cat "$work/wrong/output/summary"
+echo "== every test passed on the package's program, and failed on a program that opens no window"

@@ -28,7 +28,9 @@ releases="$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p'
 zcat "$tree/usr/share/doc/plovantricglut/changelog.Debian.gz" > "$work/changelog" || exit 1
 # Newest first, as the changelog lists them; a version's date is that of its
 # oldest entry, the first Debian revision of it.
-entries="$(dpkg-parsechangelog --file "$work/changelog" --all --show-field Version | while read -r version; do
+# One version per entry: --all alone would print only the first one.
+entries="$(dpkg-parsechangelog --file "$work/changelog" --all --format rfc822 --show-field Version | grep . |
+  while read -r version; do
   printf '%s %s\n' "${version%-*}" "$(date -u -d "$(dpkg-parsechangelog --file "$work/changelog" --from "$version" --to "$version" --show-field Date)" +%F)"
 done | awk '{ date[$1] = $2 } !seen[$1]++ { order[++n] = $1 } END { for (i = 1; i <= n; i++) print order[i], date[order[i]] }')"
 if [ "$releases" != "$entries" ]; then

@@ -31,13 +31,14 @@ const artifacts = setting('PLOVANTRIC_ARTIFACTS');
 // marked unpacked run on it.
 const site = process.env.PLOVANTRIC_WEB_SITE || pageFolder;
 const unpacked = site !== pageFolder;
-// The page's line for visitors when it cannot start, and when the browser keeps its lost context.
-const trouble = /^plovantricGlut could not start: .+\. It needs WebGL: try another browser, or reload the page\.$/;
-const lostLine = /^plovantricGlut lost its graphics to the browser\. Click here or reload to get them back\.$/;
+// The page's line for visitors when it cannot start, and when the browser keeps its lost context, named by its title.
+const named = (words) => new RegExp(`^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} ${words}$`);
+const trouble = named(/could not start: .+\. It needs WebGL: try another browser, or reload the page\./.source);
+const lostLine = named(/lost its graphics to the browser\. Click here or reload to get them back\./.source);
 // The same when the page cannot ask for them back: a reload alone works.
-const lostForGoodLine = /^plovantricGlut lost its graphics to the browser\. Reload to get them back\.$/;
+const lostForGoodLine = named(/lost its graphics to the browser\. Reload to get them back\./.source);
 // The page's markup's line, for when its script does not run.
-const scriptless = /^plovantricGlut could not start: its script did not run\. Turn JavaScript on; if this page is in a frame that stops its scripts \(a sandbox\), open it on its own\.$/;
+const scriptless = named(/could not start: its script did not run\. Turn JavaScript on; if this page is in a frame that stops its scripts \(a sandbox\), open it on its own\./.source);
 // The policy the page needs, as its build writes it beside the page for a site to send.
 const policyFile = path.join(pageFolder, 'content-security-policy.txt');
 const policyHeader = /^Content-Security-Policy: (.+)\n$/.exec(fs.readFileSync(policyFile, 'utf8'));
