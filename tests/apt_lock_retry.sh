@@ -4,10 +4,11 @@
 # held for a moment by another process, "apt-get update" (of no sources, so
 # that nothing is fetched and no root is needed) must be tried again until
 # it gets the lock, under a locale in which apt's messages are translated.
-# Usage: apt_lock_retry.sh SOURCE WORK
+# Usage: apt_lock_retry.sh SOURCE WORK PYTHON3
 set -uo pipefail
 source="$1"
 work="$2"
+python="$3"
 rm -rf "$work"
 mkdir -p "$work/lists/partial" "$work/cache" "$work/sources.list.d"
 : > "$work/sources.list"
@@ -16,14 +17,23 @@ private=(-o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" -o Dir::
 
 # Holds the lists' lock (apt's own kind: an fcntl lock) for SECONDS, saying
 # "held" on standard output once it has it; run in a process substitution,
-# whose process it becomes.
+# whose process it becomes. wait_for_lock reads that word, and fails the
+# test when the holder ended without it.
 hold_lock() {
-  exec python3 -c '
+  exec "$python" -c '
 import fcntl, sys, time
 lock = open(sys.argv[1], "w")
 fcntl.lockf(lock, fcntl.LOCK_EX)
 print("held", flush=True)
 time.sleep(float(sys.argv[2]))' "$work/lists/lock" "$1"
+}
+wait_for_lock() {
+  local said=""
+  read -r said <&3
+  if [ "$said" != held ]; then
+    echo "the process that was to hold the lists' lock ended without holding it"
+    exit 1
+  fi
 }
 
 # A language whose translation of apt's lock message is installed: the
@@ -31,7 +41,7 @@ time.sleep(float(sys.argv[2]))' "$work/lists/lock" "$1"
 language=""
 exec 3< <(hold_lock 30)
 holder=$!
-read -r _ <&3
+wait_for_lock
 for candidate in de fr es it pt_BR ru ja; do
   if ! env -u LC_ALL LANG=C.UTF-8 LANGUAGE="$candidate" apt-get "${private[@]}" update 2>&1 |
     grep -q 'Could not get lock'; then
@@ -47,7 +57,7 @@ if [ -z "$language" ]; then
 fi
 
 exec 3< <(hold_lock 2)
-read -r _ <&3
+wait_for_lock
 (
   unset LC_ALL
   export LANG=C.UTF-8 LANGUAGE="$language"

@@ -5,6 +5,8 @@
 # sponsor asks of its copyright file that lintian does not: a paragraph for
 # the packaging's own files (Files: debian/*).
 # Usage: source_package.sh SOURCE.tar.gz WORK CHECK...
+# Ends with the check's status (77 where it was skipped), or 1 when the
+# copyright file lacks that paragraph.
 archive="$1"
 work="$2"
 shift 2
@@ -19,7 +21,7 @@ cp "$archive" "$work/${name}_$upstream.orig.tar.gz" &&
   mv "$tree" "$work/$name-$upstream" && cp -R "$work/$name-$upstream/packaging/debian" "$work/$name-$upstream/debian" || exit 1
 (cd "$work" && dpkg-source --build "$name-$upstream") || exit 1
 status=0
-"$@" "$work/${name}_$version.dsc" || status=1
+"$@" "$work/${name}_$version.dsc" || status=$?
 grep -qx 'Files: debian/\*' "$work/$name-$upstream/debian/copyright" ||
   { echo "debian/copyright has no paragraph for the packaging's own files (Files: debian/*)"; status=1; }
 exit "$status"
