@@ -11,8 +11,10 @@ const viewport = { width: 1000, height: 900, hasTouch: true };
 
 // One tab, recording what the browser reports about the page from before it loads.
 class PuppeteerPage {
-  constructor(page) {
+  // speaksCdp: whether the browser is Chromium, which puppeteer drives by its own protocol (Firefox by WebDriver BiDi).
+  constructor(page, speaksCdp) {
     this.page = page;
+    this.speaksCdp = speaksCdp;
     this.console = []; // { type, text }
     this.errors = [];
     this.failures = []; // "URL: reason"
@@ -124,6 +126,21 @@ class PuppeteerPage {
     await canvas.screenshot({ path, scrollIntoView: false });
   }
 
+  // Chromium's reasons why the page cannot be installed as an app (Firefox's protocol here has none to give).
+  async installabilityErrors() {
+    if (!this.speaksCdp) {
+      return null;
+    }
+    const protocol = await this.page.createCDPSession();
+    try {
+      const { installabilityErrors } = await protocol.send('Page.getInstallabilityErrors');
+      return installabilityErrors.map(({ errorId, errorArguments }) =>
+        [errorId, ...errorArguments.map(({ name, value }) => `${name}=${value}`)].join(' '));
+    } finally {
+      await protocol.detach();
+    }
+  }
+
   async consoleMessages() {
     return [...this.console];
   }
@@ -152,16 +169,17 @@ class PuppeteerBrowser {
         defaultViewport: viewport,
         timeout: waits.browserMs,
         protocolTimeout: waits.browserMs,
-      }), setUpPage);
+      }), setUpPage, options.browser !== 'firefox');
     } catch (error) {
       throw new Error(`${options.browser || 'chromium'} did not start, given ${inSeconds(waits.browserMs)} ` +
         `for its start and each answer (${machineLoad()}): ${error.message}`);
     }
   }
 
-  constructor(browser, setUpPage) {
+  constructor(browser, setUpPage, speaksCdp) {
     this.browser = browser;
     this.setUpPage = setUpPage;
+    this.speaksCdp = speaksCdp;
   }
 
   // Opens the page in a new tab: its address url on server, or its file when
@@ -172,7 +190,7 @@ class PuppeteerBrowser {
     const page = new PuppeteerPage(await this.browser.newPage().catch((error) => {
       throw new Error(`the browser opened no tab, given ${inSeconds(waits.browserMs)} (${machineLoad()}): ` +
         error.message);
-    }));
+    }), this.speaksCdp);
     try {
       await this.setUpPage(page.page);
       if (preload) {
