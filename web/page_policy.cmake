@@ -94,8 +94,9 @@ list(JOIN styleSources " " styleSources)
 set(policy "default-src 'none'; script-src ${scriptSources}; style-src ${styleSources}; img-src data:")
 file(WRITE "${POLICY}" "Content-Security-Policy: ${policy}\n")
 # For a site that serves the page as an app, with every file of its folder:
-# the same widened for the app (docs/web.md says why each word is there), and
-# the Server-Timing word that has the page ask for its manifest and worker.
+# the same widened for the app (docs/web.md says why each word is there), the
+# Server-Timing word that has the page ask for its manifest and worker, and
+# leave for a page in a frame from another origin to read that word.
 if(APP_HEADERS)
-  file(WRITE "${APP_HEADERS}" "Content-Security-Policy: ${policy} 'self'; manifest-src 'self'; worker-src 'self'; connect-src 'self'\nServer-Timing: app\n")
+  file(WRITE "${APP_HEADERS}" "Content-Security-Policy: ${policy} 'self'; manifest-src 'self'; worker-src 'self'; connect-src 'self'\nServer-Timing: app\nTiming-Allow-Origin: *\n")
 endif()

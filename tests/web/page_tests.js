@@ -516,7 +516,9 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
         await session.waitForFirstPaint();
         assert.equal(await showsScene(session, size, size, `kept-${given.replace(/\W+/g, '-')}`), '');
         assert.equal(await session.text(), '', 'the page shows text');
-        assert.deepEqual(await session.pageErrors(), []);
+        // The manifest too is the kept one (Chromium reads it again): the site's failed requests aside, nothing said.
+        await session.waitForWorker();
+        assert.deepEqual((await noisesOf(session)).filter((noise) => !noise.startsWith('failed request: ')), []);
       }, { app: 'first visit' });
     });
   }
