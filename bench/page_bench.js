@@ -142,7 +142,7 @@ async function main() {
   // The program's pages come first, then the pages they are measured against.
   const pages = [
     { name: 'program page', folder: programPage, drawsTheScene: true, isProgram: true },
-    { name: 'worker in control', folder: programPage, app: appHeaders(programPage), drawsTheScene: true, isProgram: true },
+    { name: 'with worker', folder: programPage, app: appHeaders(programPage), drawsTheScene: true, isProgram: true },
     ...otherBuilds.map((folder) => ({ name: path.basename(path.resolve(folder)), folder, drawsTheScene: true, isProgram: true })),
     { name: 'hand-written', folder: path.join(__dirname, 'pages', 'webgl'), drawsTheScene: true },
     { name: 'clear only', folder: path.join(__dirname, 'pages', 'clear'), drawsTheScene: false },
