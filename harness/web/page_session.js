@@ -60,7 +60,7 @@ class PageSession {
   // unpacked into a site is; screen, { width, height } in CSS pixels, a
   // phone's screen with touch; headers, sent by the server with every file,
   // or only with those below the folder headersBelow ('page/', say);
-  // app, true for a page served as an app (with the headers of its
+  // app, true for a page served as an app (headers then holding its
   // app-headers.txt), whose workers close() unregisters; withoutJavaScript
   // and colours, as launchBrowser (browsers.js) takes them.
   static async open(engine, folder, options = {}) {
@@ -107,14 +107,9 @@ class PageSession {
   }
 
   // Stops the page's server, as a site that is gone (the network's offline
-  // switch of a browser's protocol does not reach its service workers), and
-  // starts it again at the same address.
+  // switch of a browser's protocol does not reach its service workers).
   stopServer() {
     return this.server.stop();
-  }
-
-  startServer() {
-    return this.server.start();
   }
 
   // The requests that the server was asked, as "METHOD path", in order.

@@ -1,6 +1,6 @@
 // A static file server on 127.0.0.1 at a free port, serving one folder, counting the bytes it sends, raw and as gzip
-// would compress them, noting the requests it gets and those it fails; it can be stopped and started again at the
-// same address, as a site goes away and comes back, and made to answer in a broken way.
+// would compress them, noting the requests it gets and those it fails; it can be stopped before it is closed, as a
+// site that is gone, and made to answer in a broken way.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -52,7 +52,7 @@ function isFolder(file) {
 }
 
 // Resolves to { url, bytesSent(), gzipBytes(), requests(), failedRequests(), setHeadScript(script), setFault(fault),
-// stop(), start(), close() } once the server listens. The bytes are those of the folder's files only, not of a head
+// stop(), close() } once the server listens. The bytes are those of the folder's files only, not of a head
 // script. headers are sent with every file besides the server's own (a site's Content-Security-Policy, say, which
 // then allows the head script too in an HTML file), or only with those whose path starts with headersBelow.
 function serveFolder(folder, { headers = {}, headersBelow = '' } = {}) {
@@ -143,15 +143,8 @@ function serveFolder(folder, { headers = {}, headersBelow = '' } = {}) {
         // From now on: null, answers as the folder has them; 'error', HTTP 500 to every request; 'cut', an HTML file's
         // connection closed half way through it.
         setFault: (wanted) => { fault = wanted; },
-        // Stops listening and drops every connection, as a site that is gone; start() listens again at the same url.
+        // Stops listening and drops every connection, as a site that is gone.
         stop,
-        start: () => new Promise((done, failed) => {
-          server.once('error', failed);
-          server.listen(port, '127.0.0.1', () => {
-            server.off('error', failed);
-            done();
-          });
-        }),
         close: stop,
       });
     });

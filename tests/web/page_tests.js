@@ -348,10 +348,10 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
             // The kept buffer holds the picture whether or not the page drew again, so the redraw is asked for too.
             await session.waitForDrawAfter(beforeAway, `restore ${restores}`);
             const { ok, report } = await session.bufferShowsScene(checker, size, size,
-              path.join(artifacts, `restored-${restores}-buffer.png`));
+              path.join(artifacts, `${app ? 'app-' : ''}restored-${restores}-buffer.png`));
             assert.ok(ok, report);
           } else {
-            assert.equal(await showsScene(session, size, size, `restored-${restores}`), '');
+            assert.equal(await showsScene(session, size, size, `${app ? 'app-' : ''}restored-${restores}`), '');
           }
         }
         if (offScreen) {
@@ -371,7 +371,7 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
     it(`prints the picture exactly${withWorker(app)}`, { skip: PageSession.limitOf(engine, 'print') }, () =>
       withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
-        const pictures = await session.printedPictures(path.join(artifacts, 'printed.pdf'));
+        const pictures = await session.printedPictures(path.join(artifacts, `${app ? 'app-' : ''}printed.pdf`));
         assert.equal(pictures.length, 1, `the printed page holds ${pictures.length} pictures`);
         const { ok, report } = await checkPicture(checker, pictures[0], size, size, session.ties,
           pictures[0].replace(/\.png$/, '-expected.png'));
@@ -549,7 +549,7 @@ describe(`the page in ${engine}, ${pagesAtOnce} pages at a time`, { concurrency:
       withPage(pageFolder, async (session) => {
         await session.waitForFirstPaint();
         await session.loseAndRestoreContext();
-        assert.equal(await showsScene(session, size, size, 'restored'), '');
+        assert.equal(await showsScene(session, size, size, `${app ? 'app-' : ''}restored`), '');
         assert.equal(await session.text(), '', 'the page shows text');
         assert.deepEqual(await noisesOf(session), []);
       }, { app }));
