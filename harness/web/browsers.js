@@ -54,7 +54,8 @@ const engines = {
     limits: {
       manyContexts: 'Firefox gives each of 20 frames a WebGL context here, so none meets a context taken away',
       quietHistory: 'Firefox asks the server for /favicon.ico when it goes back to a page, whatever icon the page names',
-      install: 'Firefox on the desktop installs no web app, and its protocol here (WebDriver BiDi) has no such question',
+      install: 'Firefox here fetches no manifest, so installs nothing from it, and its protocol here (WebDriver BiDi) ' +
+        'has no such question',
     },
     launch: (executablePath, settings) => PuppeteerBrowser.launch({
       browser: 'firefox',
@@ -89,9 +90,9 @@ const engines = {
       showAgain: "a new tab of MiniBrowser's that WebDriver switches to leaves the page visible (no visibilitychange)",
       phoneScreen: "MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen",
       forcedColours: 'WebKit has no forced colours (contrast themes)',
-      install: 'MiniBrowser installs no web app, and WebKitWebDriver has no such question',
+      install: 'MiniBrowser fetches no manifest and has no install, and WebKitWebDriver has no such question',
       pageFromTheBrowsersCache: "the worker's fetch of the page from the browser's own cache, on its install, goes " +
-        'to the server here (MiniBrowser under WebKitWebDriver runs a private session), so the page comes twice',
+        'to the server here, under WebKitWebDriver, so the page comes twice',
       screenAfterHistory: "after Back or Forward, MiniBrowser can leave its loading bar over the top of the page " +
         'on the screen, where the canvas is captured from',
     },
