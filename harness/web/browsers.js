@@ -90,7 +90,7 @@ const engines = {
       showAgain: "a new tab of MiniBrowser's that WebDriver switches to leaves the page visible (no visibilitychange)",
       phoneScreen: "MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen",
       forcedColours: 'WebKit has no forced colours (contrast themes)',
-      install: 'MiniBrowser fetches no manifest and has no install, and WebKitWebDriver has no such question',
+      install: 'MiniBrowser fetches no manifest, so installs nothing from it, and WebKitWebDriver has no such question',
       pageFromTheBrowsersCache: "the worker's fetch of the page from the browser's own cache, on its install, goes " +
         'to the server here, under WebKitWebDriver, so the page comes twice',
       screenAfterHistory: "after Back or Forward, MiniBrowser can leave its loading bar over the top of the page " +
