@@ -1,6 +1,8 @@
 // Measures the web page against a hand-written WebGL page (the limit) and a clear-only page (the floor), in Chromium,
-// Firefox and WebKit; other builds of the page given after the rounds are measured beside it in the same run.
+// Firefox and WebKit, and the page served as an app, loaded again with its worker in control, beside it; other builds
+// of the page given after the rounds are measured beside it in the same run.
 'use strict';
+const fs = require('fs');
 const path = require('path');
 const { launchBrowser } = require('../harness/web/browsers');
 const { otherWorkBefore } = require('../harness/web/machine');
@@ -17,14 +19,35 @@ const coarseClockRounds = 4;
 // Before the pictures are proven and before each round, with the browsers open but no page loading, the benchmark
 // refuses to measure while other work keeps the processors busy (otherWorkBefore).
 
+// The headers of a site that serves the page in folder as an app, from its app-headers.txt.
+function appHeaders(folder) {
+  return Object.fromEntries(fs.readFileSync(path.join(folder, 'app-headers.txt'), 'utf8').split('\n').filter(Boolean)
+    .map((line) => /^([A-Za-z-]+): (.+)$/.exec(line).slice(1)));
+}
+
 // One load: navigation start to the end of the first frame that drew, and the bytes the page's server sent, raw and
-// gzipped.
+// gzipped. A page served as an app (page.app, its headers) is visited first, which gives the bytes (all the app's
+// files, the worker's and the manifest's too), then loaded again with its worker in control, which gives the time,
+// and once more with its server stopped, whose bytes are those that the server sent for it.
 async function measureOnce(browser, engine, page) {
-  const session = await PageSession.openIn(browser, engine, page.folder);
+  const session = await PageSession.openIn(browser, engine, page.folder, page.app ? { headers: page.app, app: true } : {});
   try {
+    if (!page.app) {
+      await session.waitForFirstPaint();
+      const { firstPaintMs } = await session.watch();
+      return { firstPaintMs, bytes: session.bytesSent(), gzipBytes: session.gzipBytes() };
+    }
+    await session.waitForWorker();
+    const firstVisit = { bytes: session.bytesSent(), gzipBytes: session.gzipBytes() };
+    await session.reload();
     await session.waitForFirstPaint();
     const { firstPaintMs } = await session.watch();
-    return { firstPaintMs, bytes: session.bytesSent(), gzipBytes: session.gzipBytes() };
+    await session.waitForWorker();
+    const before = session.bytesSent();
+    await session.stopServer();
+    await session.reload();
+    await session.waitForFirstPaint();
+    return { firstPaintMs, ...firstVisit, offlineBytes: session.bytesSent() - before };
   } finally {
     await session.close();
   }
@@ -33,8 +56,11 @@ async function measureOnce(browser, engine, page) {
 // Before any timing: the pages that draw the scene show it exactly. Resolves to the smallest step of the engine's
 // clock that the page sees, in ms.
 async function proveThePicture(browser, engine, page, checker, logs) {
-  const session = await PageSession.openIn(browser, engine, page.folder);
+  const session = await PageSession.openIn(browser, engine, page.folder, page.app ? { headers: page.app, app: true } : {});
   try {
+    if (page.app) {
+      await session.loadThroughWorker();
+    }
     await session.waitForFirstPaint();
     const shot = path.join(logs, `${engine}-${page.name.replace(/\W+/g, '-')}.png`);
     const { ok, report } = await session.canvasShowsScene(checker, windowSize, windowSize, shot);
@@ -78,8 +104,12 @@ function printTable(engineResults, pages) {
       row(`  paired ratio to ${page.name}`, programPages.map((_, programIndex) =>
         pairedRatio(times[programIndex], times[index]).toFixed(2)));
     }
-    row('  bytes', pages.map((page) => median(loads[page.name].map((load) => load.bytes))));
+    // The page with its worker in control, load by load against the page without.
+    row('  paired ratio to program page', pages.filter((page) => page.isProgram).map((page, index) =>
+      (page.app ? pairedRatio(times[index], times[0]).toFixed(2) : '')));
+    row('  bytes (first visit)', pages.map((page) => median(loads[page.name].map((load) => load.bytes))));
     row('  gzipped', pages.map((page) => median(loads[page.name].map((load) => load.gzipBytes))));
+    row('  bytes offline', pages.map((page) => (page.app ? median(loads[page.name].map((load) => load.offlineBytes)) : '')));
   }
 }
 
@@ -94,6 +124,7 @@ async function main() {
   // The program's pages come first, then the pages they are measured against.
   const pages = [
     { name: 'program page', folder: programPage, drawsTheScene: true, isProgram: true },
+    { name: 'with worker', folder: programPage, app: appHeaders(programPage), drawsTheScene: true, isProgram: true },
     ...otherBuilds.map((folder) => ({ name: path.basename(path.resolve(folder)), folder, drawsTheScene: true, isProgram: true })),
     { name: 'hand-written', folder: path.join(__dirname, 'pages', 'webgl'), drawsTheScene: true },
     { name: 'clear only', folder: path.join(__dirname, 'pages', 'clear'), drawsTheScene: false },

@@ -1,7 +1,8 @@
 # Writes POLICY: the Content-Security-Policy header line that PAGE needs,
 # its inline scripts and style allowed by their SHA-256 hashes (as browsers
 # hash an element's text: its bytes between the tags), nothing else but its
-# data: icon. The toolkit's writes to canvas.style are not style-src's.
+# data: icon. The toolkit's writes to canvas.style are not style-src's. With
+# APP_HEADERS, writes there the headers of a site that serves it as an app.
 
 # base64_of_hex(HEX OUT): sets OUT to the base64 of the bytes that the hex
 # digits HEX spell (string(SHA256) gives only hex).
@@ -90,4 +91,12 @@ if(styleAttribute)
 endif()
 list(JOIN scriptSources " " scriptSources)
 list(JOIN styleSources " " styleSources)
-file(WRITE "${POLICY}" "Content-Security-Policy: default-src 'none'; script-src ${scriptSources}; style-src ${styleSources}; img-src data:\n")
+set(policy "default-src 'none'; script-src ${scriptSources}; style-src ${styleSources}; img-src data:")
+file(WRITE "${POLICY}" "Content-Security-Policy: ${policy}\n")
+# For a site that serves the page as an app, with every file of its folder:
+# the same widened for the app (docs/web.md says why each word is there), the
+# Server-Timing word that has the page ask for its manifest and worker, and
+# leave for a page in a frame from another origin to read that word.
+if(APP_HEADERS)
+  file(WRITE "${APP_HEADERS}" "Content-Security-Policy: ${policy} 'self'; manifest-src 'self'; worker-src 'self'; connect-src 'self'\nServer-Timing: app\nTiming-Allow-Origin: *\n")
+endif()

@@ -57,6 +57,8 @@ const engines = {
       // At a ratio that is no whole number of halves (see the page tests).
       quarterRatio: 'at ratios 1.25 and 2.75 Firefox shows a canvas of whole CSS and device pixels resampled in its ' +
         'captures (311 pixels off at 415 x 275 at 1.25, 684 at 913 x 605 at 2.75; exact at 1.5)',
+      install: 'Firefox here fetches no manifest, so installs nothing from it, and its protocol here (WebDriver BiDi) ' +
+        'has no such question',
     },
     launch: (executablePath, settings) => PuppeteerBrowser.launch({
       browser: 'firefox',
@@ -98,6 +100,9 @@ const engines = {
       phoneScreen: "MiniBrowser's window is at least 447 CSS pixels wide, wider than a phone's screen",
       forcedColours: 'WebKit has no forced colours (contrast themes)',
       exactWidePicture: "Mesa's llvmpipe puts an edge pixel on the other side at 16383 x 1200 (none at 16384 x 400)",
+      install: 'MiniBrowser fetches no manifest, so installs nothing from it, and WebKitWebDriver has no such question',
+      pageFromTheBrowsersCache: "the worker's fetch of the page from the browser's own cache, on its install, goes " +
+        'to the server here, under WebKitWebDriver, so the page comes twice',
       screenAfterHistory: "after Back or Forward, MiniBrowser can leave its loading bar over the top of the page " +
         'on the screen, where the canvas is captured from',
     },

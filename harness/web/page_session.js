@@ -140,11 +140,14 @@ class PageSession {
   // device's pixels per CSS pixel from the start; servedFrom, a folder that
   // the server serves instead, of which folder is a sub-folder, as a page
   // unpacked into a site is; screen, { width, height } in CSS pixels, a
-  // phone's screen with touch; headers, sent by the server with the page;
-  // contextLost, "as created" or "before its first frame", to have the
-  // page's WebGL context lost then (see loseFirstContext; waitForLoss waits
-  // for it); withoutJavaScript and colours, as launchBrowser (browsers.js)
-  // takes them. keptBrowsers, a KeptBrowsers: the page opens in its browser for the
+  // phone's screen with touch; headers, sent by the server with every file,
+  // or only with those below the folder headersBelow ('page/', say);
+  // app, true for a page served as an app (headers then holding its
+  // app-headers.txt), whose workers close() unregisters; contextLost, "as
+  // created" or "before its first frame", to have the page's WebGL context
+  // lost then (see loseFirstContext; waitForLoss waits for it);
+  // withoutJavaScript and colours, as launchBrowser (browsers.js) takes
+  // them. keptBrowsers, a KeptBrowsers: the page opens in its browser for the
   // engine and settings, in a browser context and a window of its own,
   // unless the engine gives each page a browser of its own (its
   // browserPerPage says why) or undisturbed is true. undisturbed: the page
@@ -187,9 +190,10 @@ class PageSession {
     session.browser = ownsBrowser ? browser : null;
     session.xServer = xServer;
     session.apart = apart;
+    session.app = Boolean(options.app) && !fromFile;
     const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
     try {
-      session.server = await serveFolder(servedFrom, { headers });
+      session.server = await serveFolder(servedFrom, { headers, headersBelow: options.headersBelow });
       // No script at all for a browser that runs none of the page's: Firefox's protocol then hangs on the next call.
       const preload = options.withoutJavaScript ? '' : [watchFrames, ...(withoutWebGL ? [refuseWebGL] : []),
         ...(contextLost ? [loseFirstContext] : [])].map((fn) => `(${fn})(${JSON.stringify(contextLost)});`).join('\n');
@@ -208,6 +212,73 @@ class PageSession {
       throw error;
     }
     return session;
+  }
+
+  // Stops the page's server, as a site that is gone (the network's offline
+  // switch of a browser's protocol does not reach its service workers).
+  stopServer() {
+    return this.server.stop();
+  }
+
+  // The requests that the server was asked, as "METHOD path", in order.
+  requests() {
+    return this.server.requests();
+  }
+
+  // Has the server answer in a broken way from now on (static_server.js's setFault).
+  setServerFault(fault) {
+    this.server.setFault(fault);
+  }
+
+  // Waits for the page's worker to control it and to have kept the page,
+  // and for the page to have put in its manifest, which it does once its
+  // worker runs; then has Chromium fetch the manifest and its icon, through
+  // the worker, which keeps each before it hands it on.
+  async waitForWorker(timeoutMs = waits.drawMs) {
+    try {
+      await this.page.waitFor(async () => navigator.serviceWorker.controller !== null &&
+        document.querySelector('link[rel="manifest"]') !== null &&
+        (await caches.match((await navigator.serviceWorker.ready).scope)) !== undefined, timeoutMs);
+    } catch {
+      throw new Error(`the page's worker did not control it, keep it and put its manifest in within ` +
+        `${inSeconds(timeoutMs)} (${machineLoad()})`);
+    }
+    await this.installabilityErrors();
+  }
+
+  // Loads the page again, as the browser's reload does, and waits at most
+  // timeoutMs for the new page to have loaded.
+  async reload(timeoutMs = waits.navigateMs) {
+    await this.page.evaluate(() => {
+      window.plovantricReloaded = true;
+      // Once the script's answer is back, so that the reload cuts nothing off.
+      setTimeout(() => window.location.reload(), 50);
+    });
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      await delay(100);
+      if (await this.page.evaluate(() => document.readyState === 'complete' && !window.plovantricReloaded)
+        .catch(() => false)) { // the page went while asked
+        return;
+      }
+      if (Date.now() > deadline) {
+        throw new Error(`the page did not load again within ${inSeconds(timeoutMs)} (${machineLoad()})`);
+      }
+    }
+  }
+
+  // Served as an app: waits for the page's worker, then loads the page again
+  // through it, so that the worker serves it and is in control from its start.
+  async loadThroughWorker() {
+    await this.waitForWorker();
+    await this.reload();
+    await this.waitForWorker();
+  }
+
+  // The engine's reasons why the page could not be installed as an app, an
+  // empty list when it can, or null when the driver cannot ask the engine.
+  installabilityErrors() {
+    return this.page.installabilityErrors ? this.page.installabilityErrors() : null;
   }
 
   // Why the engine cannot show or be made to show a behaviour (see
@@ -554,6 +625,11 @@ class PageSession {
   }
 
   async close() {
+    if (this.page && this.app) {
+      // So that no worker outlives its case in a browser kept for the next one.
+      await this.page.evaluate(() => navigator.serviceWorker.getRegistrations()
+        .then((all) => Promise.all(all.map((registration) => registration.unregister())))).catch(() => {});
+    }
     if (this.page) {
       await this.page.close();
       this.page = null;

@@ -1,6 +1,8 @@
 // The web harness's own faults, where a user meets them: the static server that scripts/web and the page tests serve
-// the page with answers 400 to a request it cannot read and goes on serving, and serves nothing outside its folder; a
-// kept browser's pages share no cookie; a WebDriver answer that is not WebDriver's says which request it answered, its status and its body's first line; the
+// the page with answers 400 to a request it cannot read and goes on serving, serves nothing outside its folder, answers
+// HEAD as GET without the body, sends a folder's address on to its page, and names the app's files' types; a kept
+// browser's pages share no cookie; a WebDriver answer that is not WebDriver's says which request it answered, its
+// status and its body's first line; the
 // picture checker's verdict, as the page tests take it, refuses a wrong picture and leaves the expected one; the waits
 // grow with the environment's factor, and one that gives up says for how long it waited and how busy the machine was.
 'use strict';
@@ -19,34 +21,79 @@ const { serveFolder } = require('../../harness/web/static_server');
 const { startXServer } = require('../../harness/web/x_server');
 const { processorTimesIn, timeoutScaleOf } = require('../../harness/web/machine');
 
-// Resolves to { status, body } of a GET of the raw path, sent as written.
-function get(url, rawPath) {
+// Resolves to { status, body } of a GET (or method) of the raw path, sent as written, and with headers when asked.
+function get(url, rawPath, { method = 'GET', withHeaders = false } = {}) {
   return new Promise((resolve, reject) => {
     const { hostname, port } = new URL(url);
-    http.get({ hostname, port, path: rawPath }, (response) => {
+    http.request({ hostname, port, path: rawPath, method }, (response) => {
       let body = '';
       response.setEncoding('utf8');
       response.on('data', (chunk) => { body += chunk; });
-      response.on('end', () => resolve({ status: response.statusCode, body }));
-    }).on('error', reject);
+      response.on('end', () => resolve({ status: response.statusCode, body,
+        ...(withHeaders ? { headers: response.headers } : {}) }));
+    }).on('error', reject).end();
   });
 }
 
-it('answers 400 to a path that is not percent-encoded UTF-8, and serves the page after it', async () => {
+// Serves a new folder holding files ({ name: text }) to body(server), then removes it.
+async function withServedFiles(files, body) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-served-'));
-  fs.writeFileSync(path.join(folder, 'index.html'), '<p>the page</p>');
+  for (const [name, text] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), text);
+  }
   const server = await serveFolder(folder);
   try {
-    for (const bad of ['/%', '/%E0%A4%A']) {
-      assert.equal((await get(server.url, bad)).status, 400, `the answer to ${bad}`);
-    }
-    assert.deepEqual(await get(server.url, '/'), { status: 200, body: '<p>the page</p>' });
-    assert.deepEqual(server.failedRequests(), ['/%: HTTP 400', '/%E0%A4%A: HTTP 400']);
+    await body(server);
   } finally {
     await server.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }
-});
+}
+
+it('answers 400 to a path that is not percent-encoded UTF-8 or holds a NUL, and serves the page after it', () =>
+  withServedFiles({ 'index.html': '<p>the page</p>' }, async (server) => {
+    const bad = ['/%', '/%E0%A4%A', '/%00', '/a%00b/index.html'];
+    for (const request of bad) {
+      assert.equal((await get(server.url, request)).status, 400, `the answer to ${request}`);
+    }
+    assert.deepEqual(await get(server.url, '/'), { status: 200, body: '<p>the page</p>' });
+    assert.deepEqual(server.failedRequests(), bad.map((request) => `${request}: HTTP 400`));
+  }));
+
+it('answers HEAD with the headers of GET and no body, and counts no bytes for it', () =>
+  withServedFiles({ 'index.html': '<p>the page</p>' }, async (server) => {
+    const head = await get(server.url, '/', { method: 'HEAD', withHeaders: true });
+    const whole = await get(server.url, '/', { withHeaders: true });
+    assert.deepEqual([head.status, head.body], [200, '']);
+    for (const name of ['content-type', 'content-length', 'cache-control']) {
+      assert.equal(head.headers[name], whole.headers[name], name);
+    }
+    assert.equal(server.bytesSent(), '<p>the page</p>'.length, 'HEAD counted as bytes sent');
+    assert.equal((await get(server.url, '/none.html', { method: 'HEAD' })).status, 404);
+  }));
+
+it('sends a folder named without its slash on to the folder with it, its query left off, and a file as it is', () =>
+  withServedFiles({ 'app/index.html': '<p>the page</p>', 'app/a.txt': 'a' }, async (server) => {
+    for (const [request, location] of [['/app', '/app/'], ['/app?x=1', '/app/'], ['/%61pp', '/%61pp/']]) {
+      const { status, headers } = await get(server.url, request, { withHeaders: true });
+      assert.deepEqual([status, headers.location], [301, location], `the answer to ${request}`);
+    }
+    assert.deepEqual(await get(server.url, '/app/'), { status: 200, body: '<p>the page</p>' });
+    assert.deepEqual(await get(server.url, '/app/a.txt'), { status: 200, body: 'a' });
+    assert.equal((await get(server.url, '/app/a.txt/x')).status, 404, 'a file taken for a folder');
+  }));
+
+// Each: a file's name, and the type that the browsers need for it.
+const types = [['index.html', 'text/html; charset=utf-8'], ['worker.js', 'text/javascript; charset=utf-8'],
+  ['manifest.webmanifest', 'application/manifest+json'], ['plovantricGlut.svg', 'image/svg+xml'],
+  ['a.json', 'application/json'], ['app-headers.txt', 'text/plain; charset=utf-8'], ['a.png', 'image/png']];
+it(`sends each of the app's files with its type: ${types.map(([name]) => name).join(', ')}`, () =>
+  withServedFiles(Object.fromEntries(types.map(([name]) => [name, 'x'])), async (server) => {
+    for (const [name, type] of types) {
+      assert.equal((await get(server.url, `/${name}`, { withHeaders: true })).headers['content-type'], type, name);
+    }
+  }));
 
 it('serves nothing outside its folder, not even from a folder whose name starts with its own', async () => {
   const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-served-'));

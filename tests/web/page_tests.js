@@ -46,6 +46,14 @@ if (!policyHeader) {
   throw new Error(`${policyFile} holds no one line "Content-Security-Policy: ..."`);
 }
 const pagePolicy = policyHeader[1];
+// The headers of a site that serves the page as an app, as its build writes them beside it.
+const appHeadersFile = path.join(pageFolder, 'app-headers.txt');
+const appHeaders = Object.fromEntries(fs.readFileSync(appHeadersFile, 'utf8').split('\n').filter(Boolean)
+  .map((line) => /^([A-Za-z-]+): (.+)$/.exec(line) || assert.fail(`${appHeadersFile} has "${line}", no header`))
+  .map(([, name, value]) => [name, value]));
+assert.ok(appHeaders['Content-Security-Policy'] && appHeaders['Server-Timing'], `${appHeadersFile} lacks a header`);
+// The app's files beside the page, which its worker keeps.
+const appFiles = ['manifest.webmanifest', 'plovantricGlut.svg', 'worker.js'];
 
 fs.rmSync(artifacts, { recursive: true, force: true });
 fs.mkdirSync(artifacts, { recursive: true });
@@ -58,16 +66,31 @@ after(() => keptBrowsers.close());
 const runningCase = new AsyncLocalStorage();
 
 // Runs a test's body on its own page session, always closed afterwards; in a browser of its own when the case is
-// undisturbed.
+// undisturbed. options.app serves the page as an app (with its app-headers.txt): 'first visit' as that, 'in control'
+// loaded again through its worker once that controls it, so that the worker serves it from its start.
 async function withPage(folder, body, options = {}) {
   const { undisturbed } = runningCase.getStore();
+  const { app = null, ...rest } = options;
+  const headers = app ? { ...appHeaders, ...rest.headers } : rest.headers;
   const session = await PageSession.open(engine, folder,
-    { servedFrom: folder === pageFolder ? site : folder, keptBrowsers, undisturbed, ...options });
+    { servedFrom: folder === pageFolder ? site : folder, keptBrowsers, undisturbed, ...rest, headers, app: app !== null });
   try {
+    if (app === 'in control') {
+      await session.loadThroughWorker();
+    }
     await body(session);
   } finally {
     await session.close();
   }
+}
+
+// A site of its own, which a test may change: a copy of the page's folder, the page and the app's files.
+function siteCopy(name) {
+  const folder = caseFolder(`site-${name}`);
+  for (const file of ['index.html', ...appFiles]) {
+    fs.copyFileSync(path.join(pageFolder, file), path.join(folder, file));
+  }
+  return folder;
 }
 
 // The canvas shows the scene at that size in device pixels; the capture stays in artifacts/.
@@ -151,6 +174,9 @@ function framingPage(name, frames, page = fs.readFileSync(path.join(pageFolder, 
   const folder = caseFolder(`framed-${name}`);
   fs.mkdirSync(path.join(folder, 'page'));
   fs.writeFileSync(path.join(folder, 'page', 'index.html'), page);
+  for (const file of appFiles) {
+    fs.copyFileSync(path.join(pageFolder, file), path.join(folder, 'page', file));
+  }
   fs.writeFileSync(path.join(folder, 'index.html'), `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>frames</title><link rel="icon" href="data:,">
 <style>body { margin: 0; } iframe { border: 0; vertical-align: top; }</style></head>
@@ -225,6 +251,9 @@ async function frameShowsScene(session, frame, side, name) {
     await delay(200);
   }
 }
+
+// The end of a case's name for the page served as an app with its worker in control (app 'in control', see withPage).
+const withWorker = (app) => (app ? ', with its worker in control' : '');
 
 // A copy of the page in a browser that offers no WebGL: every canvas refuses a WebGL context.
 function withoutWebGL(page) {
@@ -392,46 +421,53 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       }
     }));
 
-  it('shows the picture exactly again after Back and Forward through the back/forward cache, silently', (t) =>
-    withPage(pageFolder, async (session) => {
-      await session.waitForFirstPaint();
-      const offScreen = PageSession.limitOf(engine, 'screenAfterHistory');
-      const address = await session.evaluate(() => window.location.href);
-      for (const [restores, away] of [[1, 'away'], [2, 'forward']]) {
-        const beforeAway = await session.watch();
-        await session.navigate(away, 'about:blank');
-        await session.navigate('back', address);
-        assert.equal((await session.watch()).restores, restores, 'the page was loaded again, not restored from the cache');
-        if (offScreen) {
-          // The kept buffer holds the picture whether or not the page drew again, so the redraw is asked for too.
-          await session.waitForDrawAfter(beforeAway, `restore ${restores}`);
-          const { ok, report } = await session.bufferShowsScene(checker, size, size,
-            path.join(artifacts, `restored-${restores}-buffer.png`));
-          assert.ok(ok, report);
-        } else {
-          assert.equal(await showsScene(session, size, size, `restored-${restores}`), '');
+  for (const app of [null, 'in control']) {
+    it('shows the picture exactly again after Back and Forward through the back/forward cache, silently' +
+      withWorker(app), (t) =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        const offScreen = PageSession.limitOf(engine, 'screenAfterHistory');
+        const address = await session.evaluate(() => window.location.href);
+        for (const [restores, away] of [[1, 'away'], [2, 'forward']]) {
+          const beforeAway = await session.watch();
+          await session.navigate(away, 'about:blank');
+          await session.navigate('back', address);
+          assert.equal((await session.watch()).restores, restores, 'the page was loaded again, not restored from the cache');
+          if (offScreen) {
+            // The kept buffer holds the picture whether or not the page drew again, so the redraw is asked for too.
+            await session.waitForDrawAfter(beforeAway, `restore ${restores}`);
+            const { ok, report } = await session.bufferShowsScene(checker, size, size,
+              path.join(artifacts, `${app ? 'app-' : ''}restored-${restores}-buffer.png`));
+            assert.ok(ok, report);
+          } else {
+            assert.equal(await showsScene(session, size, size, `${app ? 'app-' : ''}restored-${restores}`), '');
+          }
         }
-      }
-      if (offScreen) {
-        t.diagnostic(`the drawing buffer is compared, not the screen: ${offScreen}`);
-      }
-      const browsersOwn = PageSession.limitOf(engine, 'quietHistory');
-      if (browsersOwn) {
-        t.diagnostic(`a failed /favicon.ico is not counted: ${browsersOwn}`);
-      }
-      const noises = await noisesOf(session);
-      assert.deepEqual(browsersOwn ? noises.filter((noise) => !/\/favicon\.ico: /.test(noise)) : noises, []);
-    }));
+        if (offScreen) {
+          t.diagnostic(`the drawing buffer is compared, not the screen: ${offScreen}`);
+        }
+        const browsersOwn = PageSession.limitOf(engine, 'quietHistory');
+        if (browsersOwn) {
+          t.diagnostic(`a failed /favicon.ico is not counted: ${browsersOwn}`);
+        }
+        const noises = await noisesOf(session);
+        assert.deepEqual(browsersOwn ? noises.filter((noise) => !/\/favicon\.ico: /.test(noise)) : noises, []);
+      }, { app }));
+  }
 
-  it('prints the picture exactly', { skip: PageSession.limitOf(engine, 'print') }, () =>
-    withPage(pageFolder, async (session) => {
-      await session.waitForFirstPaint();
-      const pictures = await session.printedPictures(path.join(artifacts, 'printed.pdf'));
-      assert.equal(pictures.length, 1, `the printed page holds ${pictures.length} pictures`);
-      const { ok, report } = await checkPicture(checker, pictures[0], size, size, session.ties,
-        pictures[0].replace(/\.png$/, '-expected.png'));
-      assert.ok(ok, report);
-    }));
+
+  for (const app of [null, 'in control']) {
+    it(`prints the picture exactly${withWorker(app)}`, { skip: PageSession.limitOf(engine, 'print') }, () =>
+      withPage(pageFolder, async (session) => {
+        await session.waitForFirstPaint();
+        const pictures = await session.printedPictures(path.join(artifacts, `${app ? 'app-' : ''}printed.pdf`));
+        assert.equal(pictures.length, 1, `the printed page holds ${pictures.length} pictures`);
+        const { ok, report } = await checkPicture(checker, pictures[0], size, size, session.ties,
+          pictures[0].replace(/\.png$/, '-expected.png'));
+        assert.ok(ok, report);
+      }, { app }));
+  }
+
 
   it('prints its canvas black while its context is lost', { skip: PageSession.limitOf(engine, 'print') }, () =>
     withPage(pageFolder, async (session) => {
@@ -500,6 +536,97 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
         'the policy lets the page fetch');
     }, { headers: { 'Content-Security-Policy': pagePolicy } }));
 
+  // Each: where the page is served from without its app, and the options for it.
+  const withoutApp = [['a site that serves it alone', {}],
+    ['a site that sends its own policy', { headers: { 'Content-Security-Policy': pagePolicy } }]];
+  for (const [where, options] of withoutApp) {
+    it(`asks for none of the app's files from ${where}, and registers no worker`, { undisturbed: true }, () =>
+      withPage(pageFolder, async (session) => {
+        assert.deepEqual(await problemsOf(session, `no-app-${where.replace(/\W+/g, '-')}`), []);
+        await delay(1000); // for a registration that the page's load started, which must not come
+        assert.equal(session.requests().length, 1, `more than the page: ${session.requests().join(', ')}`);
+        assert.deepEqual(await session.evaluate(async () => [(await navigator.serviceWorker.getRegistrations()).length,
+          document.querySelectorAll('link[rel="manifest"]').length]), [0, 0], 'registrations, manifests');
+        assert.deepEqual(await noisesOf(session), []);
+      }, options));
+  }
+
+  it('installs as an app where the engine says, fetching each file once on a first visit, silently', (t) =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      await session.waitForWorker();
+      const errors = await session.installabilityErrors();
+      if (errors === null) {
+        t.diagnostic(`not asked whether it installs: ${PageSession.limitOf(engine, 'install')}`);
+      } else {
+        assert.deepEqual(errors, [], 'the engine would not install it');
+      }
+      const requests = session.requests();
+      t.diagnostic(`requests of the first visit: ${requests.join(', ')}`);
+      const again = requests.filter((request, index) => requests.indexOf(request) !== index);
+      const pageTwice = PageSession.limitOf(engine, 'pageFromTheBrowsersCache');
+      if (pageTwice) {
+        t.diagnostic(`the page may come twice: ${pageTwice}`);
+      }
+      assert.deepEqual(again, pageTwice && again.length === 1 && again[0] === requests[0] ? again : [],
+        `fetched twice, of ${requests.join(', ')}`);
+      assert.ok(requests.some((request) => request.endsWith('/worker.js')), `no worker fetched: ${requests.join(', ')}`);
+      assert.deepEqual(await noisesOf(session), []);
+    }, { app: 'first visit' }));
+
+  it('shows the picture exactly, silently, loaded again after one visit with its site gone', () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      await session.waitForWorker();
+      await session.stopServer();
+      await session.reload();
+      assert.deepEqual(await problemsOf(session, 'offline'), []);
+      assert.equal(await session.text(), '', 'the page shows text');
+    }, { app: 'first visit' }));
+
+  it('replaces its kept page with a new release on the first visit online, and keeps that one for offline', () => {
+    const folder = siteCopy('release');
+    const page = path.join(folder, 'index.html');
+    return withPage(folder, async (session) => {
+      await session.waitForFirstPaint();
+      await session.waitForWorker();
+      const release = `${title} (the next release)`;
+      fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace(`<title>${title}</title>`, `<title>${release}</title>`));
+      await session.reload();
+      assert.equal(await session.title(), release, 'online, the kept page in place of the new release');
+      await session.waitForWorker();
+      await session.stopServer();
+      await session.reload();
+      assert.equal(await session.title(), release, 'offline, the page before the new release');
+      assert.deepEqual(await problemsOf(session, 'release'), []);
+    }, { app: 'first visit' });
+  });
+
+  // Each: what the site gives once the page was kept, and how.
+  const brokenSites = [
+    ['a page cut off half way, whole as sent', (session, page) =>
+      fs.writeFileSync(page, fs.readFileSync(page).subarray(0, fs.statSync(page).size >> 1))],
+    ['a page whose connection is cut half way', (session) => session.setServerFault('cut')],
+    ['HTTP 500 to every request', (session) => session.setServerFault('error')],
+  ];
+  for (const [given, breakSite] of brokenSites) {
+    it(`shows its kept page exactly, and nothing else, when the site gives ${given}`, () => {
+      const folder = siteCopy(given.replace(/\W+/g, '-'));
+      return withPage(folder, async (session) => {
+        await session.waitForFirstPaint();
+        await session.waitForWorker();
+        breakSite(session, path.join(folder, 'index.html'));
+        await session.reload();
+        await session.waitForFirstPaint();
+        assert.equal(await showsScene(session, size, size, `kept-${given.replace(/\W+/g, '-')}`), '');
+        assert.equal(await session.text(), '', 'the page shows text');
+        // The manifest too is the kept one (Chromium reads it again): the site's failed requests aside, nothing said.
+        await session.waitForWorker();
+        assert.deepEqual((await noisesOf(session)).filter((noise) => !noise.startsWith('failed request: ')), []);
+      }, { app: 'first visit' });
+    });
+  }
+
   // Each: the setting, the browser's options for it, what the page's line
   // must say, and whether the page's style applies (its black canvas).
   const blockers = [
@@ -557,6 +684,16 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       // Black by that capture, the line still to come: not the browser's own placeholder until the line.
       assert.equal(await session.text(), '', 'the canvas was black only once the line came');
     }));
+  it(`shows the picture again once its lost WebGL context is restored, saying nothing${withWorker('in control')}`,
+    { undisturbed: true }, () =>
+    withPage(pageFolder, async (session) => {
+      await session.waitForFirstPaint();
+      await session.loseAndRestoreContext();
+      assert.equal(await showsScene(session, size, size, 'app-restored'), '');
+      assert.equal(await session.text(), '', 'the page shows text');
+      assert.deepEqual(await noisesOf(session), []);
+    }, { app: 'in control' }));
+
 
   // Each: what changes while the context is lost, why the engine cannot make it change, how, and the window's
   // size after it (CSS pixels) at its device pixel ratio.
@@ -637,20 +774,34 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
       assert.equal(await session.text(), '', 'the page shows text');
     }));
 
-  it('shows the whole picture, exactly, at 200 x 200 in a 300 x 200 frame from another origin, with no scrolling, ' +
-    'and at 120 x 120 once the frame is 120 high', () =>
-    withPage(framingPage('300x200', ['<iframe width="300" height="200"></iframe>']), async (session) => {
-      const view = await frameViewOnce(session, 0, (seen) => seen.canvas.width === 200);
-      assert.deepEqual(view, { canvas: { width: 200, height: 200, left: 0, top: 0, shownWidth: 200, shownHeight: 200 },
-        scrolls: false, line: null });
-      assert.equal(await frameShowsScene(session, 0, 200, 'framed-300x200'), '');
-      // The frame made smaller, as a site's layout or a turned phone does: the window follows.
-      await session.evaluate(() => { document.querySelector('iframe').height = '120'; });
-      const smaller = await frameViewOnce(session, 0, (seen) => seen.canvas.width === 120);
-      assert.deepEqual(smaller.canvas, { width: 120, height: 120, left: 0, top: 0, shownWidth: 120, shownHeight: 120 },
-        'in the frame made 300 x 120');
-      assert.equal(await frameShowsScene(session, 0, 120, 'framed-300x120'), '');
-    }));
+  for (const app of [null, 'in control']) {
+    it('shows the whole picture, exactly, at 200 x 200 in a 300 x 200 frame from another origin, with no scrolling, ' +
+      `and at 120 x 120 once the frame is 120 high${withWorker(app)}`, () =>
+      withPage(framingPage(`300x200${app ? '-app' : ''}`, ['<iframe width="300" height="200"></iframe>']), async (session) => {
+        if (app) {
+          // The frame's page registers its worker; loaded again, the frame's page comes through it.
+          const controlled = () => navigator.serviceWorker.controller !== null;
+          const deadline = Date.now() + waits.drawMs;
+          while (!(await session.evaluateInFrame(0, controlled).catch(() => false))) {
+            assert.ok(Date.now() < deadline, `the frame's worker did not control it within ${waits.drawMs} ms`);
+            await delay(200);
+          }
+          await session.reload();
+          await frameViewOnce(session, 0, (seen) => seen.canvas.width === 200);
+          assert.ok(await session.evaluateInFrame(0, controlled), "the frame's page, loaded again, is not its worker's");
+        }
+        const view = await frameViewOnce(session, 0, (seen) => seen.canvas.width === 200);
+        assert.deepEqual(view, { canvas: { width: 200, height: 200, left: 0, top: 0, shownWidth: 200, shownHeight: 200 },
+          scrolls: false, line: null });
+        assert.equal(await frameShowsScene(session, 0, 200, `framed-300x200${app ? '-app' : ''}`), '');
+        // The frame made smaller, as a site's layout or a turned phone does: the window follows.
+        await session.evaluate(() => { document.querySelector('iframe').height = '120'; });
+        const smaller = await frameViewOnce(session, 0, (seen) => seen.canvas.width === 120);
+        assert.deepEqual(smaller.canvas, { width: 120, height: 120, left: 0, top: 0, shownWidth: 120, shownHeight: 120 },
+          'in the frame made 300 x 120');
+        assert.equal(await frameShowsScene(session, 0, 120, `framed-300x120${app ? '-app' : ''}`), '');
+      }, { app: app && 'first visit', headersBelow: 'page/' }));
+  }
 
   it(`fits the window to every room from 1 to ${size - 1} CSS pixels high or wide: as big as the room's short side`,
     () => withPage(framingPage('every-room', ['<iframe width="400" height="400"></iframe>',

@@ -11,9 +11,11 @@ const viewport = { width: 1000, height: 900, hasTouch: true };
 
 // One tab, recording what the browser reports about the page from before it loads.
 class PuppeteerPage {
-  // context: the browser context that the tab has to itself, closed with it, or null.
-  constructor(page, context = null) {
+  // context: the browser context that the tab has to itself, closed with it, or null. speaksCdp: whether the browser
+  // is Chromium, which puppeteer drives by its own protocol (Firefox by WebDriver BiDi).
+  constructor(page, speaksCdp, context = null) {
     this.page = page;
+    this.speaksCdp = speaksCdp;
     this.context = context;
     this.console = []; // { type, text }
     this.errors = [];
@@ -127,6 +129,21 @@ class PuppeteerPage {
     await canvas.screenshot({ path, scrollIntoView: false });
   }
 
+  // Chromium's reasons why the page cannot be installed as an app (Firefox's protocol here has none to give).
+  async installabilityErrors() {
+    if (!this.speaksCdp) {
+      return null;
+    }
+    const protocol = await this.page.createCDPSession();
+    try {
+      const { installabilityErrors } = await protocol.send('Page.getInstallabilityErrors');
+      return installabilityErrors.map(({ errorId, errorArguments }) =>
+        [errorId, ...errorArguments.map(({ name, value }) => `${name}=${value}`)].join(' '));
+    } finally {
+      await protocol.detach();
+    }
+  }
+
   async consoleMessages() {
     return [...this.console];
   }
@@ -158,16 +175,17 @@ class PuppeteerBrowser {
         defaultViewport: viewport,
         timeout: waits.browserMs,
         protocolTimeout: waits.browserMs,
-      }), setUpPage);
+      }), setUpPage, options.browser !== 'firefox');
     } catch (error) {
       throw new Error(`${options.browser || 'chromium'} did not start, given ${inSeconds(waits.browserMs)} ` +
         `for its start and each answer (${machineLoad()}): ${error.message}`);
     }
   }
 
-  constructor(browser, setUpPage) {
+  constructor(browser, setUpPage, speaksCdp) {
     this.browser = browser;
     this.setUpPage = setUpPage;
+    this.speaksCdp = speaksCdp;
   }
 
   // Opens the page in a new tab: its address url on server, or its file when
@@ -188,7 +206,7 @@ class PuppeteerBrowser {
       await (context && context.close().catch(() => {}));
       throw new Error(`the browser opened no tab, given ${inSeconds(waits.browserMs)} (${machineLoad()}): ` +
         error.message);
-    }), context);
+    }), this.speaksCdp, context);
     try {
       await this.setUpPage(page.page);
       if (preload) {
