@@ -572,7 +572,8 @@ describe(`the page in ${engine}, ${where}${pagesAtOnce} pages at a time`, { conc
         `fetched twice, of ${requests.join(', ')}`);
       assert.ok(requests.some((request) => request.endsWith('/worker.js')), `no worker fetched: ${requests.join(', ')}`);
       assert.deepEqual(await noisesOf(session), []);
-    }, { app: 'first visit' }));
+      // In a browser of its own: Chromium installs nothing from a browser context of a kept browser's ('in-incognito').
+    }, { app: 'first visit', keptBrowsers: null }));
 
   it('shows the picture exactly, silently, loaded again after one visit with its site gone', () =>
     withPage(pageFolder, async (session) => {
