@@ -26,10 +26,12 @@ testbed="$(cached_testbed buildd buildd "$depends" "$work/cache")"
 
 echo "== the binaries of $(basename "$dsc"), built with their tests in the testbed $testbed"
 status=0
+# env by its path: chroot looks its command up on the caller's PATH, whose
+# folders (CI's, say) the testbed lacks.
 in_testbed "$testbed" "$work" sh -c '
   root="$1" dsc="$2" jobs="$3" scale="$4"
   mkdir -m 0755 "$root/build" && cp "$dsc" "${dsc%/*}"/*.orig.tar.* "${dsc%/*}"/*.debian.tar.* "$root/build/" && chown -R nobody:nogroup "$root/build" &&
-    exec chroot --userspec=nobody:nogroup "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    exec chroot --userspec=nobody:nogroup "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
       HOME=/sbuild-nonexistent LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS="parallel=$jobs" PLOVANTRIC_TIMEOUT_SCALE="$scale" \
       sh -c "cd /build && dpkg-source --extract *.dsc source && cd source && dpkg-buildpackage --build=any --no-sign"' \
   build "$work/root" "$dsc" "$jobs" "${PLOVANTRIC_TIMEOUT_SCALE:-1}" > "$work/build.log" 2>&1 || status=$?

@@ -53,10 +53,12 @@ cached_testbed() {
     making="$(mktemp -d "$cache/.making-$name-XXXXXX")"
     # In a mount namespace of its own, so that its mounts in the testbed stay
     # there. apt-get satisfy reads a dependency string as apt reads a
-    # Depends field; the hook is shell code, the string quoted in it.
+    # Depends field; the hook is shell code, the string quoted in it. chroot
+    # looks its command up on the caller's PATH, whose folders (CI's, say)
+    # the testbed lacks: env is named by its path and sets the testbed's.
     if ! unshare --mount --propagation private mmdebstrap --quiet --variant="$variant" --include=apt-utils \
       --skip=cleanup/apt/lists \
-      --customize-hook="chroot \"\$1\" apt-get satisfy -q -y --no-install-recommends $(printf %q "$depends")" \
+      --customize-hook="chroot \"\$1\" /usr/bin/env PATH=/usr/sbin:/usr/bin:/sbin:/bin apt-get satisfy -q -y --no-install-recommends $(printf %q "$depends")" \
       "$suite" "$making" "${sources[@]}" >&2; then
       rm -rf "$making"
       echo "mmdebstrap could not make the testbed" >&2

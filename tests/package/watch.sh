@@ -28,6 +28,7 @@ grep -qF "$page_url" "$watch" || { echo "$watch does not name the releases page 
   echo ']'
 } > "$work/site/releases"
 
+: > "$work/server.log" # there before the server writes to it, for the loop below
 python3 -u -m http.server --bind 127.0.0.1 --directory "$work/site" 0 > "$work/server.log" 2>&1 &
 server=$!
 trap 'kill "$server"' EXIT
