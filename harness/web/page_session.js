@@ -235,14 +235,10 @@ class PageSession {
   // worker runs; then has Chromium fetch the manifest and its icon, through
   // the worker, which keeps each before it hands it on.
   async waitForWorker(timeoutMs = waits.drawMs) {
-    try {
-      await this.page.waitFor(async () => navigator.serviceWorker.controller !== null &&
-        document.querySelector('link[rel="manifest"]') !== null &&
-        (await caches.match((await navigator.serviceWorker.ready).scope)) !== undefined, timeoutMs);
-    } catch {
-      throw new Error(`the page's worker did not control it, keep it and put its manifest in within ` +
-        `${inSeconds(timeoutMs)} (${machineLoad()})`);
-    }
+    await this.waitFor(async () => navigator.serviceWorker.controller !== null &&
+      document.querySelector('link[rel="manifest"]') !== null &&
+      (await caches.match((await navigator.serviceWorker.ready).scope)) !== undefined, timeoutMs,
+    "the page's worker controlling it, keeping it and the page's manifest put in");
     await this.installabilityErrors();
   }
 
@@ -409,7 +405,7 @@ class PageSession {
 
   // Waits for the page to have heard of the loss that loseContext or the contextLost option made.
   waitForLoss() {
-    return this.page.waitFor(() => window.plovantricLost, waits.drawMs);
+    return this.waitFor(() => window.plovantricLost, waits.drawMs, 'the page hearing of its lost context');
   }
 
   // Restores the context lost through loseContext, as the browser does once
