@@ -11,6 +11,9 @@
 # Needs root and a private mount namespace; the caller checks both
 # (testbed_can_run).
 
+# user_cache, the scripts' cache folder.
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
+
 # testbed_can_run: fails, saying why, where a testbed cannot be made or used.
 testbed_can_run() {
   if [ "$(id -u)" -ne 0 ]; then
@@ -42,11 +45,12 @@ cached_testbed() {
   # What the testbed is made of, and of which tool.
   key="$({ echo "$suite $architecture $variant"; echo "$depends"; dpkg-query -W mmdebstrap; cat "${sources[@]}"; } |
     sha256sum | cut -c1-16)"
-  cache="${XDG_CACHE_HOME:-$HOME/.cache}/plovantricGlut/testbeds"
-  if ! { mkdir -p "$cache" && [ -w "$cache" ]; } 2> /dev/null; then
+  if cache="$(user_cache)"; then
+    cache="$cache/testbeds"
+  else
     cache="$fallback"
-    mkdir -p "$cache"
   fi
+  mkdir -p "$cache" || return 1
   testbed="$cache/$name-$key"
   if [ ! -d "$testbed" ]; then
     echo "== making the testbed $testbed: a minimal $suite ($variant) with $depends" >&2
