@@ -41,45 +41,53 @@ depends="$({ awk '/^#/ { next } /^[A-Za-z-]+:/ { field = tolower($1) } field == 
   echo
   dpkg-deb --field "$package" Depends | tr ',' '\n'; } |
   sed 's/^[[:space:]]*//; s/[[:space:]]*$//' | grep -v -E "^(@|$name)([[:space:](]|\$)" | grep . | paste -s -d, | sed 's/,/, /g')"
-trap 'drop_testbed "$work"; rm -rf "$work/cache"' EXIT
+trap 'drop_testbed "$work/installed-bed"; drop_testbed "$work/wrong-bed"; rm -rf "$work/cache"' EXIT
 testbed="$(cached_testbed autopkgtest apt "$depends" "$work/cache")"
 
-# run_autopkgtest OUTPUT PACKAGE.deb: autopkgtest's exit status, its
-# summary in OUTPUT/summary. It runs in an environment of its own: the
-# chroot backend hands its own on to the tests, and the caller's (a TMPDIR,
-# an XDG_CACHE_HOME, a PATH of folders outside) would name what the testbed
-# lacks. The factor of the harness's waits goes on.
+# run_autopkgtest OUTPUT PACKAGE.deb BED: autopkgtest's exit status, its
+# summary in OUTPUT/summary, the testbed seen through an overlay in BED. It
+# runs in an environment of its own: the chroot backend hands its own on to
+# the tests, and the caller's (a TMPDIR, an XDG_CACHE_HOME, a PATH of
+# folders outside) would name what the testbed lacks. The factor of the
+# harness's waits goes on.
 run_autopkgtest() {
   local status=0
-  in_testbed "$testbed" "$work" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+  in_testbed "$testbed" "$3" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     ${PLOVANTRIC_TIMEOUT_SCALE:+PLOVANTRIC_TIMEOUT_SCALE="$PLOVANTRIC_TIMEOUT_SCALE"} \
     autopkgtest --output-dir "$1" --timeout-test="$timeout" \
-    "$2" "$work/source/" -- chroot "$work/root" > "$1.log" 2>&1 || status=$?
+    "$2" "$work/source/" -- chroot "$3/root" > "$1.log" 2>&1 || status=$?
   return "$status"
 }
 
-echo "== the package's autopkgtest, in the testbed $testbed"
+# The package again, its program one that ends at once, opening no window.
+mkdir -p "$work/wrong"
+dpkg-deb --raw-extract "$package" "$work/wrong/tree"
+printf '#!/bin/sh\nexit 0\n' > "$work/wrong/tree/usr/bin/plovantricGlut"
+dpkg-deb --root-owner-group --build "$work/wrong/tree" "$work/wrong/$(basename "$package")" > /dev/null
+
+# Both at once, each on an overlay of its own: most of a run is autopkgtest
+# setting up and the tests being built, which leaves processors idle.
+echo "== the package's autopkgtest, in the testbed $testbed, and the same with a program that opens no window"
+run_autopkgtest "$work/installed" "$package" "$work/installed-bed" &
+installed=$!
+run_autopkgtest "$work/wrong/output" "$work/wrong/$(basename "$package")" "$work/wrong-bed" &
+wrong=$!
 status=0
-run_autopkgtest "$work/installed" "$package" || status=$?
+wait "$installed" || status=$?
+wrong_status=0
+wait "$wrong" || wrong_status=$?
+
 cat "$work/installed.log"
 if [ "$status" -ne 0 ]; then
   echo "== autopkgtest failed (exit status $status; 2: a test skipped, 4: one failed, 8: none ran, 12: the package is wrong, 16: the testbed failed)"
   exit 1
 fi
-
-# The package again, its program one that ends at once, opening no window.
 echo "== the same, with a program that opens no window in the package: each test must fail"
-mkdir -p "$work/wrong"
-dpkg-deb --raw-extract "$package" "$work/wrong/tree"
-printf '#!/bin/sh\nexit 0\n' > "$work/wrong/tree/usr/bin/plovantricGlut"
-dpkg-deb --root-owner-group --build "$work/wrong/tree" "$work/wrong/$(basename "$package")" > /dev/null
-status=0
-run_autopkgtest "$work/wrong/output" "$work/wrong/$(basename "$package")" || status=$?
 tests="$(awk '/^Tests:/ { sub(/^Tests:/, ""); gsub(/,/, " "); print }' "$work/source/debian/tests/control")"
 passed="$(for test in $tests; do grep -E "^$test +(PASS|SKIP)" "$work/wrong/output/summary" || true; done)"
-if [ "$status" -ne 4 ] || [ -n "$passed" ]; then
+if [ "$wrong_status" -ne 4 ] || [ -n "$passed" ]; then
   cat "$work/wrong/output.log"
-  echo "== with a program that opens no window, autopkgtest ended with status $status, not 4 (a test failed), or a test did not fail:"
+  echo "== with a program that opens no window, autopkgtest ended with status $wrong_status, not 4 (a test failed), or a test did not fail:"
   printf '%s\n' "$passed"
   exit 1
 fi
