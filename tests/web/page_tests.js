@@ -272,8 +272,8 @@ function processorsGiven() {
   }
   return Math.min(Number(text), usableProcessors());
 }
-// Four pages at a time for each processor the suite is given: a page mostly waits (for its frame, the screen, a
-// timer), and four keep about one processor busy. Each test has a bound of its own, from when it starts rather than
+// Three pages at a time for each processor the suite is given: a page mostly waits (for its frame, the screen, a
+// timer), and three keep about one processor busy. Each test has a bound of its own, from when it starts rather than
 // while it waits its turn, so that a slow one is named.
 const pagesAtOnce = 3 * processorsGiven();
 const testBoundMs = scaled(180000);
