@@ -96,10 +96,15 @@ function refuseWebGL() {
 
 // Browsers kept for the page sessions that share them (PageSession.open's keptBrowsers): one for each engine and
 // launch settings, started when a session first asks for it; each session's page has a browser context and a window
-// of its own in it. close() ends them.
+// of its own in it. For the undisturbed sessions, lanes: a browser on an X server of its own (for an engine that
+// needs a display), which holds one session's page at a time, and is kept for the next such session once that page
+// has closed, so that no window of another page comes or goes on its display while a page is there (its pages, one
+// after another, share its cookies, which neither the page nor its tests set). close() ends them all.
 class KeptBrowsers {
   constructor() {
     this.browsers = new Map(); // JSON of [engine, settings] -> Promise of the browser
+    this.idleLanes = new Map(); // JSON of [engine, settings] -> the lanes that hold no page
+    this.lanes = []; // every lane started: { key, browser, xServer }
   }
 
   // Resolves to the engine's browser started with those settings (launchBrowser's, in browsers.js), started once:
@@ -117,11 +122,51 @@ class KeptBrowsers {
     return this.browsers.get(key);
   }
 
+  // Resolves to a lane for the engine and those settings that holds no page: one that an earlier session gave back
+  // (giveBack), or a new one.
+  async lane(engine, settings) {
+    const key = JSON.stringify([engine, settings]);
+    const idle = this.idleLanes.get(key);
+    if (idle && idle.length > 0) {
+      return idle.pop();
+    }
+    const xServer = engineNamed(engine).needsDisplay ? await startXServer() : null;
+    const lane = { key, browser: null, xServer };
+    this.lanes.push(lane);
+    lane.browser = await launchBrowser(engine, { ...settings, display: xServer && xServer.display });
+    checkBrowser(lane.browser);
+    return lane;
+  }
+
+  // The lane's page has closed: the lane is kept for the next session.
+  giveBack(lane) {
+    if (!this.idleLanes.has(lane.key)) {
+      this.idleLanes.set(lane.key, []);
+    }
+    this.idleLanes.get(lane.key).push(lane);
+  }
+
+  // A lane whose page would not close holds what is left of it: it is ended, not kept.
+  async endLane(lane) {
+    this.lanes = this.lanes.filter((kept) => kept !== lane);
+    await closeLane(lane);
+  }
+
   async close() {
     const started = [...this.browsers.values()];
+    const lanes = this.lanes;
     this.browsers.clear();
-    await Promise.all(started.map((browser) => browser.then((running) => running.close(), () => {})));
+    this.idleLanes.clear();
+    this.lanes = [];
+    await Promise.all([...started.map((browser) => browser.then((running) => running.close(), () => {})),
+      ...lanes.map(closeLane)]);
   }
+}
+
+// Ends a lane's browser, then its X server.
+async function closeLane(lane) {
+  await (lane.browser && lane.browser.close().catch(() => {}));
+  await (lane.xServer && lane.xServer.close());
 }
 
 // Runs one of poppler-utils' programs; resolves to what it printed.
@@ -151,17 +196,23 @@ class PageSession {
   // engine and settings, in a browser context and a window of its own,
   // unless the engine gives each page a browser of its own (its
   // browserPerPage says why) or undisturbed is true. undisturbed: the page
-  // depends on its visibility, focus or timers, and so has a browser of its
-  // own, on an X server of its own for an engine that needs a display, where
-  // no other window comes or goes: another browser's window mapped on the
-  // same display has had Firefox hide the page and show it again.
+  // depends on its visibility, focus or timers, and so opens in a browser
+  // that holds no other page, on an X server of its own for an engine that
+  // needs a display, where no other window comes or goes (another browser's
+  // window mapped on the same display has had Firefox hide the page and show
+  // it again): a lane of keptBrowsers where it has them, in a tab of the
+  // lane's window, as in a browser of its own; else a browser of its own.
   static async open(engine, folder, options = {}) {
     const { devicePixelRatio, withoutJavaScript, colours, keptBrowsers = null, undisturbed = false } = options;
     const { needsDisplay, browserPerPage } = engineNamed(engine);
-    if (keptBrowsers && !undisturbed && !browserPerPage) {
+    if (keptBrowsers && !browserPerPage) {
       // The engines that keep browsers set the device pixel ratio for each page.
-      const browser = await keptBrowsers.browser(engine, { withoutJavaScript, colours });
-      return PageSession.openIn(browser, engine, folder, { ...options, apart: true });
+      if (!undisturbed) {
+        const browser = await keptBrowsers.browser(engine, { withoutJavaScript, colours });
+        return PageSession.openIn(browser, engine, folder, { ...options, apart: true });
+      }
+      const lane = await keptBrowsers.lane(engine, { withoutJavaScript, colours });
+      return PageSession.openIn(lane.browser, engine, folder, { ...options, lane: { keptBrowsers, lane } });
     }
     const xServer = undisturbed && needsDisplay ? await startXServer() : null;
     let browser;
@@ -181,14 +232,17 @@ class PageSession {
   // starts one), which close() leaves open unless ownsBrowser says the
   // session is to close it, and xServer (startXServer's), the display it
   // runs on, with it. apart: the page opens in a browser context and a window
-  // of its own, beside other sessions' pages.
+  // of its own, beside other sessions' pages. lane, { keptBrowsers, lane }:
+  // the browser is that lane's, which close() gives back once the page has
+  // closed.
   static async openIn(browser, engine, folder, options = {}) {
-    const { ownsBrowser = false, xServer = null, apart = false } = options;
+    const { ownsBrowser = false, xServer = null, apart = false, lane = null } = options;
     const { fromFile = false, withoutWebGL = false, devicePixelRatio = 1 } = options;
     const { servedFrom = folder, screen = null, headers = {}, contextLost = null } = options;
     const session = new PageSession(engine);
     session.browser = ownsBrowser ? browser : null;
     session.xServer = xServer;
+    session.lane = lane;
     session.apart = apart;
     session.app = Boolean(options.app) && !fromFile;
     const below = path.relative(servedFrom, folder).split(path.sep).map(encodeURIComponent).join('/');
@@ -627,8 +681,21 @@ class PageSession {
         .then((all) => Promise.all(all.map((registration) => registration.unregister())))).catch(() => {});
     }
     if (this.page) {
-      await this.page.close();
+      const page = this.page;
       this.page = null;
+      try {
+        await page.close();
+      } catch (error) {
+        if (this.lane) {
+          await this.lane.keptBrowsers.endLane(this.lane.lane);
+          this.lane = null;
+        }
+        throw error;
+      }
+    }
+    if (this.lane) {
+      this.lane.keptBrowsers.giveBack(this.lane.lane);
+      this.lane = null;
     }
     if (this.browser) {
       await this.browser.close();

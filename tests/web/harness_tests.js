@@ -167,6 +167,42 @@ for (const engine of ['chromium', 'firefox']) {
   });
 }
 
+// An undisturbed page has a lane of the kept browsers to itself: two at once get two browsers (each on an X server
+// of its own where the engine needs a display), and of two that come after the first has closed, one gets the
+// first's.
+for (const engine of ['chromium', 'firefox']) {
+  it(`gives each undisturbed page of a kept ${engine} a browser that holds no other page, and keeps it for the next`,
+    async () => {
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'plovantric-lanes-'));
+      fs.writeFileSync(path.join(folder, 'index.html'), '<!DOCTYPE html><title>a page</title>');
+      const kept = new KeptBrowsers();
+      const sessions = [];
+      const open = async () => {
+        const session = await PageSession.open(engine, folder, { keptBrowsers: kept, undisturbed: true });
+        sessions.push(session);
+        return session;
+      };
+      try {
+        const [first, second] = await Promise.all([open(), open()]);
+        const lane = first.lane.lane;
+        assert.notEqual(lane.browser, second.lane.lane.browser, 'two pages at once in one browser');
+        if (engineNamed(engine).needsDisplay) {
+          assert.notEqual(lane.xServer.display, second.lane.lane.xServer.display, 'two pages at once on one display');
+        }
+        await first.close();
+        const next = (await Promise.all([open(), open()])).map((session) => session.lane.lane);
+        assert.ok(next.includes(lane), "the first page's browser was not kept for the next");
+        assert.notEqual(next[0], next[1], 'two pages at once in one browser');
+      } finally {
+        for (const session of sessions) {
+          await session.close();
+        }
+        await kept.close();
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    });
+}
+
 it('refuses a wrong picture, naming its first wrong pixel and leaving the expected picture, and passes a right one',
   async () => {
     const checker = process.env.PLOVANTRIC_CHECK_PICTURE;

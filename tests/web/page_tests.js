@@ -65,8 +65,8 @@ after(() => keptBrowsers.close());
 // The options of the case that runs (see it below): { undisturbed }.
 const runningCase = new AsyncLocalStorage();
 
-// Runs a test's body on its own page session, always closed afterwards; in a browser of its own when the case is
-// undisturbed. options.app serves the page as an app (with its app-headers.txt): 'first visit' as that, 'in control'
+// Runs a test's body on its own page session, always closed afterwards; in a browser that holds no other page when
+// the case is undisturbed. options.app serves the page as an app (with its app-headers.txt): 'first visit' as that, 'in control'
 // loaded again through its worker once that controls it, so that the worker serves it from its start.
 async function withPage(folder, body, options = {}) {
   const { undisturbed } = runningCase.getStore();
@@ -279,7 +279,8 @@ const pagesAtOnce = 3 * processorsGiven();
 const testBoundMs = scaled(180000);
 // A case, as node:test's it, with options of its own:
 // - undisturbed: this case depends on visibility, focus or timers: it runs where no other browser window comes or
-//   goes (its pages each in a browser of their own, on a display of their own: see PageSession.open);
+//   goes (its pages each in a browser that holds no other page meanwhile, on a display of its own: see
+//   PageSession.open);
 // - unpacked: this case proves what unpacking the web archive into a site's sub-folder changes, and so runs on the
 //   unpacked page too (package.WebArchive.*), where the other cases, which the same bytes pass in web.*, do not.
 let cases = 0;
