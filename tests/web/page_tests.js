@@ -66,8 +66,8 @@ after(() => keptBrowsers.close());
 const runningCase = new AsyncLocalStorage();
 
 // Runs a test's body on its own page session, always closed afterwards; in a browser that holds no other page when
-// the case is undisturbed. options.app serves the page as an app (with its app-headers.txt): 'first visit' as that, 'in control'
-// loaded again through its worker once that controls it, so that the worker serves it from its start.
+// the case is undisturbed. options.app serves the page as an app (with its app-headers.txt): 'first visit' as that,
+// 'in control' loaded again through its worker once that controls it, so that the worker serves it from its start.
 async function withPage(folder, body, options = {}) {
   const { undisturbed } = runningCase.getStore();
   const { app = null, ...rest } = options;
