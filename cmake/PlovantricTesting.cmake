@@ -28,11 +28,13 @@ set(plovantricDefaultTimeout 300)
 # `ctest --parallel N` runs no more at once than N processors carry: a page suite runs three pages at once for each
 # processor it is counted as (tests/web/page_tests.js, which is given the count), which keep about one busy; Firefox's
 # is counted as two, its pages taking about three times the processor time of Chromium's or WebKit's (the 42 cases:
-# 57 s against 20 and 16, 3 January 2027); a suite under Wine runs Wine's server and the program's processes beside
-# an X server. Where N is smaller than an entry's count, ctest runs it alone.
+# 57 s against 20 and 16, 3 January 2027). Wine's entries are counted as one, as they mostly wait for Wine (a suite
+# under Wine kept two processors 10 % busy, making a prefix 13 %, 3 January 2027): counted as two, they waited for both
+# processors to be free and ran on their own at the end of a run on two. Where N is smaller than an entry's count,
+# ctest runs it alone.
 set(plovantricProcessors_pages 1)
 set(plovantricProcessors_firefoxPages 2)
-set(plovantricProcessors_wine 2)
+set(plovantricProcessors_wine 1)
 set(plovantricProcessors_window 1)
 
 # plovantric_timeout(VARIABLE SECONDS): sets VARIABLE to SECONDS times the factor, rounded up.
@@ -60,14 +62,30 @@ function(plovantric_schedule test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT PLOVANTRIC_TIMEOUT_SCALE=${PLOVANTRIC_TIMEOUT_SCALE})
 endfunction()
 
+# The long entries, in the order in which ctest is to start them (their COST, highest first), so that none is left to
+# run on its own at the end while the processors idle: the autopkgtest first, as it mostly waits (for its testbed and
+# its window tests, one at a time) and so goes on beside the others' work; then the page suites and the builds, each
+# of about half a minute to a minute on two processors. ctest starts the rest after them, by the seconds that each took
+# in the tree's last run (their cost), below the thousands given here.
+set(plovantricLongEntries package.DebPassesItsAutopkgtestInAMinimalTestbed web.webkit web.chromium web.firefox
+  package.ReleaseOfTheNextVersionPassesTheChecks package.DebianSourceBuildsWithItsTestsAsABuildDaemonBuildsIt
+  web.harness)
+
 # plovantric_schedule_folder(): plovantric_schedule() with the defaults for each entry of the calling folder that
-# has not been through it, at the folder's end, so that no entry escapes the factor.
+# has not been through it, and their COST to the long entries among them, at the folder's end, so that no entry escapes
+# the factor.
 function(plovantric_schedule_folder)
   get_property(tests DIRECTORY PROPERTY TESTS)
+  list(LENGTH plovantricLongEntries longEntries)
   foreach(test IN LISTS tests)
     get_property(scheduled TEST ${test} PROPERTY PROCESSORS SET)
     if(NOT scheduled)
       plovantric_schedule(${test})
+    endif()
+    list(FIND plovantricLongEntries ${test} place)
+    if(place GREATER -1)
+      math(EXPR cost "(${longEntries} - ${place}) * 1000")
+      set_tests_properties(${test} PROPERTIES COST ${cost})
     endif()
   endforeach()
 endfunction()

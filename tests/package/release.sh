@@ -11,7 +11,8 @@
 # changelog entries and the metainfo's releases matching them; the source package;
 # debian/watch; the facts check and the links between the docs. The clone
 # is removed when they pass. Its Closure Compiler is CHECKOUT's (its npm
-# packages, pinned), so that nothing is fetched, and its test tree takes
+# packages, pinned), so that nothing is fetched, and so is its Windows
+# toolkit (freeglut, built for MinGW-w64), and its test tree takes
 # the web harness's NODE_MODULES, which its configuring asks for.
 # Usage: release.sh CHECKOUT WORK NODE_MODULES
 set -euo pipefail
@@ -43,6 +44,15 @@ if [ -d "$checkout/build-web/closure/node_modules" ]; then
   mkdir -p "$clone/build-web"
   # Hard links where the folders share a filesystem: nothing writes to them.
   cp -al "$checkout/build-web/closure" "$clone/build-web/" 2> /dev/null || cp -a "$checkout/build-web/closure" "$clone/build-web/"
+fi
+# Likewise the Windows toolkit that scripts/windows-build built from freeglut's source, and that source: a release
+# changes neither, and building them again took a third of the test's time on two processors.
+if [ -f "$checkout/build-windows/freeglut/include/GL/glut.h" ] && [ -d "$checkout/build-windows/freeglut-source" ]; then
+  mkdir -p "$clone/build-windows"
+  for folder in freeglut freeglut-source; do
+    cp -al "$checkout/build-windows/$folder" "$clone/build-windows/" 2> /dev/null ||
+      cp -a "$checkout/build-windows/$folder" "$clone/build-windows/"
+  done
 fi
 checks=(facts.EveryFileAgreesWithTheProductFacts docs.LinksLeadSomewhere package.ChecksumsListEveryDownload
   package.EveryDownloadHoldsTheVersionItsNameSays package.DebianSourceIsLintianClean package.DebHoldsItsFiles
