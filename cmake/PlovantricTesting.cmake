@@ -25,16 +25,26 @@ endif()
 set(plovantricDefaultTimeout 300)
 
 # How much of the machine ctest counts an entry as taking (its PROCESSORS), by the kind of work it does, so that
-# `ctest --parallel N` runs no more at once than N processors carry: a page suite runs three pages at once for each
-# processor it is counted as (tests/web/page_tests.js, which is given the count), which keep about one busy; Firefox's
-# is counted as two, its pages taking about three times the processor time of Chromium's or WebKit's (the 42 cases:
-# 57 s against 20 and 16, 3 January 2027). Wine's entries are counted as one, as they mostly wait for Wine (a suite
-# under Wine kept two processors 10 % busy, making a prefix 13 %, 3 January 2027): counted as two, they waited for both
-# processors to be free and ran on their own at the end of a run on two. Where N is smaller than an entry's count,
-# ctest runs it alone.
+# `ctest --parallel N` runs no more at once than N processors carry, and so that no entry that mostly waits holds more
+# than one of them: where N is smaller than an entry's count, ctest runs it alone, and an entry counted as two waited,
+# on two processors, for both to be free and ran on its own at the end of the run while they idled. A page suite runs
+# three pages at once for each processor it is counted as (tests/web/page_tests.js, which is given the count), which
+# keep about one busy (Firefox's 42 cases, three at a time on two processors of their own: 73 processor-seconds in
+# 56 s, 3 January 2027); Firefox's, the slowest, is counted as two where the tree is configured with four processors
+# or more to use (nproc), so that it runs six pages at once there. Wine's entries mostly wait for Wine (a suite under
+# Wine kept two processors 10 % busy, making a prefix 13 %), and the release test and the build daemon's build wait on
+# their steps that run one at a time (configuring, packaging: each kept two processors 70 to 80 % busy on its own), so
+# each is counted as one.
+execute_process(COMMAND nproc OUTPUT_VARIABLE plovantricUsableProcessors OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE counted)
 set(plovantricProcessors_pages 1)
-set(plovantricProcessors_firefoxPages 2)
+if(counted EQUAL 0 AND plovantricUsableProcessors GREATER_EQUAL 4)
+  set(plovantricProcessors_firefoxPages 2)
+else()
+  set(plovantricProcessors_firefoxPages 1)
+endif()
 set(plovantricProcessors_wine 1)
+set(plovantricProcessors_build 1)
 set(plovantricProcessors_window 1)
 
 # plovantric_timeout(VARIABLE SECONDS): sets VARIABLE to SECONDS times the factor, rounded up.
@@ -43,7 +53,7 @@ function(plovantric_timeout variable seconds)
   set(${variable} ${scaled} PARENT_SCOPE)
 endfunction()
 
-# plovantric_schedule(TEST [KIND window|wine|pages] [TIMEOUT SECONDS]): ctest's bound on TEST (SECONDS, 300 when
+# plovantric_schedule(TEST [KIND window|wine|build|pages] [TIMEOUT SECONDS]): ctest's bound on TEST (SECONDS, 300 when
 # not given, times the factor), what it counts TEST as taking (KIND, window when not given: one processor), and the
 # factor passed on to the harness. Every entry of the test tree goes through here.
 function(plovantric_schedule test)
