@@ -75,12 +75,11 @@ endfunction()
 # The long entries, in the order in which ctest is to start them (their COST, highest first), so that none is left to
 # run on its own at the end while the processors idle: the autopkgtest first, as it mostly waits (for its testbed and
 # its window tests, one at a time) and so goes on beside the others' work; then the page suites and the builds, each
-# of about half a minute to a minute on two processors; then the suites under Wine, which mostly wait, beside the last
-# of those. ctest starts the rest after them, by the seconds that each took in the tree's last run (their cost), below
-# the thousands given here.
+# of about half a minute to a minute on two processors. ctest starts the rest after them, by the seconds that each took
+# in the tree's last run (their cost), below the thousands given here.
 set(plovantricLongEntries package.DebPassesItsAutopkgtestInAMinimalTestbed web.webkit web.chromium web.firefox
   package.ReleaseOfTheNextVersionPassesTheChecks package.DebianSourceBuildsWithItsTestsAsABuildDaemonBuildsIt
-  web.harness windows.EveryBuild package.WindowsZip.EveryBuild)
+  web.harness)
 
 # plovantric_schedule_folder(): plovantric_schedule() with the defaults for each entry of the calling folder that
 # has not been through it, and their COST to the long entries among them, at the folder's end, so that no entry escapes
