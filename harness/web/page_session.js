@@ -94,6 +94,23 @@ function refuseWebGL() {
   };
 }
 
+// Starts the engine's browser with those settings (launchBrowser's, in browsers.js), on an X server of its own where
+// ownDisplay is true and the engine needs a display; resolves to { browser, xServer } (xServer null when none), and
+// ends both if the browser does not start or fails the driver contract.
+async function launchOnItsDisplay(engine, settings, ownDisplay) {
+  const xServer = ownDisplay && engineNamed(engine).needsDisplay ? await startXServer() : null;
+  let browser;
+  try {
+    browser = await launchBrowser(engine, xServer ? { ...settings, display: xServer.display } : settings);
+    checkBrowser(browser);
+  } catch (error) {
+    await (browser && browser.close());
+    await (xServer && xServer.close());
+    throw error;
+  }
+  return { browser, xServer };
+}
+
 // Browsers kept for the page sessions that share them (PageSession.open's keptBrowsers): one for each engine and
 // launch settings, started when a session first asks for it; each session's page has a browser context and a window
 // of its own in it. For the undisturbed sessions, lanes: a browser on an X server of its own (for an engine that
@@ -112,10 +129,7 @@ class KeptBrowsers {
   browser(engine, settings) {
     const key = JSON.stringify([engine, settings]);
     if (!this.browsers.has(key)) {
-      const started = launchBrowser(engine, settings).then((browser) => {
-        checkBrowser(browser);
-        return browser;
-      });
+      const started = launchOnItsDisplay(engine, settings, false).then(({ browser }) => browser);
       started.catch(() => {}); // said to each session that asks
       this.browsers.set(key, started);
     }
@@ -130,11 +144,8 @@ class KeptBrowsers {
     if (idle && idle.length > 0) {
       return idle.pop();
     }
-    const xServer = engineNamed(engine).needsDisplay ? await startXServer() : null;
-    const lane = { key, browser: null, xServer };
+    const lane = { key, ...(await launchOnItsDisplay(engine, settings, true)) };
     this.lanes.push(lane);
-    lane.browser = await launchBrowser(engine, { ...settings, display: xServer && xServer.display });
-    checkBrowser(lane.browser);
     return lane;
   }
 
@@ -165,7 +176,7 @@ class KeptBrowsers {
 
 // Ends a lane's browser, then its X server.
 async function closeLane(lane) {
-  await (lane.browser && lane.browser.close().catch(() => {}));
+  await lane.browser.close().catch(() => {});
   await (lane.xServer && lane.xServer.close());
 }
 
@@ -204,7 +215,7 @@ class PageSession {
   // lane's window, as in a browser of its own; else a browser of its own.
   static async open(engine, folder, options = {}) {
     const { devicePixelRatio, withoutJavaScript, colours, keptBrowsers = null, undisturbed = false } = options;
-    const { needsDisplay, browserPerPage } = engineNamed(engine);
+    const { browserPerPage } = engineNamed(engine);
     if (keptBrowsers && !browserPerPage) {
       // The engines that keep browsers set the device pixel ratio for each page.
       if (!undisturbed) {
@@ -214,17 +225,8 @@ class PageSession {
       const lane = await keptBrowsers.lane(engine, { withoutJavaScript, colours });
       return PageSession.openIn(lane.browser, engine, folder, { ...options, lane: { keptBrowsers, lane } });
     }
-    const xServer = undisturbed && needsDisplay ? await startXServer() : null;
-    let browser;
-    try {
-      browser = await launchBrowser(engine, { devicePixelRatio, withoutJavaScript, colours,
-        display: xServer && xServer.display });
-      checkBrowser(browser);
-    } catch (error) {
-      await (browser && browser.close());
-      await (xServer && xServer.close());
-      throw error;
-    }
+    const { browser, xServer } = await launchOnItsDisplay(engine, { devicePixelRatio, withoutJavaScript, colours },
+      undisturbed);
     return PageSession.openIn(browser, engine, folder, { ...options, ownsBrowser: true, xServer });
   }
 

@@ -40,19 +40,18 @@ fi
 
 current="$(sed -n 's/^version = //p' "$clone/product.txt")"
 next="${current%.*}.$((${current##*.} + 1))"
-if [ -d "$checkout/build-web/closure/node_modules" ]; then
-  mkdir -p "$clone/build-web"
-  # Hard links where the folders share a filesystem: nothing writes to them.
-  cp -al "$checkout/build-web/closure" "$clone/build-web/" 2> /dev/null || cp -a "$checkout/build-web/closure" "$clone/build-web/"
-fi
+# share FOLDER: CHECKOUT's built FOLDER, copied into the clone, hard-linked
+# where the two share a filesystem: nothing writes to it.
+share() {
+  mkdir -p "$clone/$(dirname "$1")"
+  cp -al "$checkout/$1" "$clone/$(dirname "$1")/" 2> /dev/null || cp -a "$checkout/$1" "$clone/$(dirname "$1")/"
+}
+[ ! -d "$checkout/build-web/closure/node_modules" ] || share build-web/closure
 # Likewise the Windows toolkit that scripts/windows-build built from freeglut's source, and that source: a release
 # changes neither, and building them again took a third of the test's time on two processors.
 if [ -f "$checkout/build-windows/freeglut/include/GL/glut.h" ] && [ -d "$checkout/build-windows/freeglut-source" ]; then
-  mkdir -p "$clone/build-windows"
-  for folder in freeglut freeglut-source; do
-    cp -al "$checkout/build-windows/$folder" "$clone/build-windows/" 2> /dev/null ||
-      cp -a "$checkout/build-windows/$folder" "$clone/build-windows/"
-  done
+  share build-windows/freeglut
+  share build-windows/freeglut-source
 fi
 checks=(facts.EveryFileAgreesWithTheProductFacts docs.LinksLeadSomewhere package.ChecksumsListEveryDownload
   package.EveryDownloadHoldsTheVersionItsNameSays package.DebianSourceIsLintianClean package.DebHoldsItsFiles
