@@ -253,6 +253,15 @@ void sendCloseRequest(Display* display, Window window)
     XFlush(display);
 }
 
+void markManaged(Display* display, Window window)
+{
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    const long value[2] = {NormalState, None}; // and no icon window
+    XChangeProperty(display, window, state, state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(value),
+                    2);
+    XFlush(display);
+}
+
 CoveringWindow::CoveringWindow(Display* display, Window covered, Rgb colour) : display_(display), window_(0)
 {
     const Geometry where = geometryOf(display, covered).value_or(Geometry{});

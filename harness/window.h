@@ -62,6 +62,10 @@ void requestRepaint(Display* display, Window window);
 // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
 void sendCloseRequest(Display* display, Window window);
 
+// Sets the window's WM_STATE to NormalState, as a window manager does once it
+// has taken a mapped window on.
+void markManaged(Display* display, Window window);
+
 // A plain window filled with one colour, mapped exactly over another one
 // until it is destroyed.
 class CoveringWindow {

@@ -138,6 +138,12 @@ void RunningProgram::startAndFindWindow(const std::vector<std::string>& argument
                                  "; its error output: \"" + program->standardError() + "\"");
     }
     window = *found;
+    if (settings().windowsBuild) {
+        // Before Wine takes a window down, it waits up to 2 s for a window
+        // manager to have said that it manages the window; these servers
+        // have none, so the harness says it as one would.
+        markManaged(display(), window);
+    }
 }
 
 ::testing::AssertionResult RunningProgram::showsScene(int width, int height, TieRule ties)
