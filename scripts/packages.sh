@@ -86,8 +86,10 @@ add_foreign_architectures() {
   done
 }
 
-# How long apt_get_as_root waits for another apt or dpkg to finish, in seconds.
+# How long apt_get_as_root waits for another apt or dpkg to finish, and
+# between its tries, in seconds.
 apt_lock_wait=600
+apt_lock_pause=5
 
 # Runs apt-get as root (as_root must have been called) with its output on
 # standard error, waiting up to apt_lock_wait for the locks that another apt
@@ -109,7 +111,7 @@ apt_get_as_root() {
       break
     fi
     echo "Another apt or dpkg is running; trying again ($((SECONDS - started)) s of $apt_lock_wait s waited)" >&2
-    sleep 5
+    sleep "$apt_lock_pause"
   done
   rm -f "$errors"
   return "$status"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that scripts/packages.sh's apt_get_as_root waits for another apt
 # whatever the locale: with the lock of a private folder of package lists
-# held for a moment by another process, "apt-get update" (of no sources, so
+# held by another process, "apt-get update" (of no sources, so
 # that nothing is fetched and no root is needed) must be tried again until
 # it gets the lock, under a locale in which apt's messages are translated.
 # Usage: apt_lock_retry.sh SOURCE WORK PYTHON3
@@ -56,7 +56,11 @@ if [ -z "$language" ]; then
   exit 77
 fi
 
-exec 3< <(hold_lock 2)
+# The lock is let go once apt_get_as_root has said that it tries again (or
+# has ended, or a minute has passed), so that the test waits for no set time.
+said_again='Another apt or dpkg is running; trying again'
+exec 3< <(hold_lock 60)
+holder=$!
 wait_for_lock
 (
   unset LC_ALL
@@ -64,11 +68,21 @@ wait_for_lock
   . "$source/scripts/packages.sh"
   as_root=()
   apt_lock_wait=60
+  apt_lock_pause=0.1
   apt_get_as_root "${private[@]}" update
-) > "$work/out" 2> "$work/err"
-status=$?
+) > "$work/out" 2> "$work/err" &
+trying=$!
+for _ in $(seq 600); do
+  if grep -q "$said_again" "$work/err" || ! kill -0 "$trying" 2> /dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+kill "$holder"
 exec 3<&-
-if [ "$status" -ne 0 ] || ! grep -q 'Another apt or dpkg is running; trying again' "$work/err"; then
+wait "$trying"
+status=$?
+if [ "$status" -ne 0 ] || ! grep -q "$said_again" "$work/err"; then
   echo "under LANGUAGE=$language, apt_get_as_root did not wait for the lock held by another process (status $status):"
   cat "$work/err"
   exit 1
