@@ -24,28 +24,44 @@ endif()
 # ctest's bound on an entry that sets none of its own, before the factor.
 set(plovantricDefaultTimeout 300)
 
-# How much of the machine ctest counts an entry as taking (its PROCESSORS), by the kind of work it does, so that
-# `ctest --parallel N` runs no more at once than N processors carry, and so that no entry that mostly waits holds more
-# than one of them: where N is smaller than an entry's count, ctest runs it alone, and an entry counted as two waited,
-# on two processors, for both to be free and ran on its own at the end of the run while they idled. A page suite runs
-# three pages at once for each processor it is counted as (tests/web/page_tests.js, which is given the count), which
-# keep about one busy (Firefox's 42 cases, three at a time on two processors of their own: 73 processor-seconds in
-# 56 s, 3 January 2027); Firefox's, the slowest, is counted as two where the tree is configured with four processors
-# or more to use (nproc), so that it runs six pages at once there. Wine's entries mostly wait for Wine (a suite under
-# Wine kept two processors 10 % busy, making a prefix 13 %), and the release test and the build daemon's build wait on
-# their steps that run one at a time (configuring, packaging: each kept two processors 70 to 80 % busy on its own), so
-# each is counted as one.
+# How much of the machine an entry takes, by the kind of work it does. ctest counts the processors as a resource of
+# the tree (the resource spec file written here: as many as nproc counts where the tree is configured), and starts an
+# entry only once the processors that it asks for (its RESOURCE_GROUPS) are free, so that no more work runs at once
+# than they carry, and no entry that mostly waits holds one: its parallel level (--parallel) bounds how many entries
+# run at once, those that ask for none among them. A page suite runs three pages at once for each processor it is
+# counted as (tests/web/page_tests.js, which is given the count), which keep about one busy (Firefox's 42 cases,
+# three at a time on two processors of their own: 73 processor-seconds in 56 s, 3 January 2027); Firefox's, the
+# slowest, is counted as two where the tree has four processors or more, so that it runs six pages at once there.
+# The release test and the build daemon's build wait on their steps that run one at a time (configuring, packaging:
+# each kept two processors 70 to 80 % busy on its own), so each is counted as one. Wine's entries mostly wait for Wine
+# (a suite under Wine kept two processors 10 % busy, making a prefix 13 %), so they ask for none and run beside the
+# others: counted as one each, they held a processor that they left idle.
 execute_process(COMMAND nproc OUTPUT_VARIABLE plovantricUsableProcessors OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE counted)
+if(NOT counted EQUAL 0 OR NOT plovantricUsableProcessors GREATER 0)
+  message(FATAL_ERROR "nproc could not count the processors to test with (status ${counted})")
+endif()
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/processors.json CONTENT
+  [[{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "usable", "slots": @plovantricUsableProcessors@}]}]}
+]] @ONLY)
+# Set for the top folder (this file's includer's parent), whose ctest file names it.
+set(CTEST_RESOURCE_SPEC_FILE ${PROJECT_BINARY_DIR}/processors.json PARENT_SCOPE)
 set(plovantricProcessors_pages 1)
-if(counted EQUAL 0 AND plovantricUsableProcessors GREATER_EQUAL 4)
+if(plovantricUsableProcessors GREATER_EQUAL 4)
   set(plovantricProcessors_firefoxPages 2)
 else()
   set(plovantricProcessors_firefoxPages 1)
 endif()
-set(plovantricProcessors_wine 1)
+set(plovantricProcessors_wine 0)
 set(plovantricProcessors_build 1)
 set(plovantricProcessors_window 1)
+
+# plovantric_processors(TEST COUNT): TEST asks ctest for COUNT of the tree's processors (none for 0).
+function(plovantric_processors test count)
+  if(count GREATER 0)
+    set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS processors:${count})
+  endif()
+endfunction()
 
 # plovantric_timeout(VARIABLE SECONDS): sets VARIABLE to SECONDS times the factor, rounded up.
 function(plovantric_timeout variable seconds)
@@ -54,7 +70,7 @@ function(plovantric_timeout variable seconds)
 endfunction()
 
 # plovantric_schedule(TEST [KIND window|wine|build|pages] [TIMEOUT SECONDS]): ctest's bound on TEST (SECONDS, 300 when
-# not given, times the factor), what it counts TEST as taking (KIND, window when not given: one processor), and the
+# not given, times the factor), the processors it asks for (KIND, window when not given: one processor), and the
 # factor passed on to the harness. Every entry of the test tree goes through here.
 function(plovantric_schedule test)
   cmake_parse_arguments(PARSE_ARGV 1 schedule "" "KIND;TIMEOUT" "")
@@ -68,7 +84,8 @@ function(plovantric_schedule test)
     set(schedule_TIMEOUT ${plovantricDefaultTimeout})
   endif()
   plovantric_timeout(timeout ${schedule_TIMEOUT})
-  set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} PROCESSORS ${plovantricProcessors_${schedule_KIND}})
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
+  plovantric_processors(${test} ${plovantricProcessors_${schedule_KIND}})
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT PLOVANTRIC_TIMEOUT_SCALE=${PLOVANTRIC_TIMEOUT_SCALE})
 endfunction()
 
@@ -88,7 +105,7 @@ function(plovantric_schedule_folder)
   get_property(tests DIRECTORY PROPERTY TESTS)
   list(LENGTH plovantricLongEntries longEntries)
   foreach(test IN LISTS tests)
-    get_property(scheduled TEST ${test} PROPERTY PROCESSORS SET)
+    get_property(scheduled TEST ${test} PROPERTY TIMEOUT SET)
     if(NOT scheduled)
       plovantric_schedule(${test})
     endif()
@@ -105,7 +122,7 @@ endfunction()
 function(plovantric_add_window_tests target)
   plovantric_timeout(timeout ${plovantricDefaultTimeout})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${ARGN} PROPERTIES TIMEOUT ${timeout}
-    PROCESSORS ${plovantricProcessors_window} ENVIRONMENT PLOVANTRIC_TIMEOUT_SCALE=${PLOVANTRIC_TIMEOUT_SCALE})
+    RESOURCE_GROUPS processors:${plovantricProcessors_window} ENVIRONMENT PLOVANTRIC_TIMEOUT_SCALE=${PLOVANTRIC_TIMEOUT_SCALE})
 endfunction()
 
 # plovantric_add_window_suite(NAME SUITE [KIND kind] [TIMEOUT SECONDS] [FIXTURES fixture...]
