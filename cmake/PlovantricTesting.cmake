@@ -171,7 +171,8 @@ endfunction()
 
 # plovantric_add_wine_prefix(NAME PREFIX FIXTURE [FRESH]): an entry NAME that makes Wine's prefix in folder PREFIX,
 # as the setup of fixture FIXTURE; FRESH removes what an earlier run left there first. Wine's own output is off, and
-# no display is given, so that making it opens no window. Needs WINEBOOT and WINESERVER (tests/windows/).
+# no display is given, so that making it opens no window; a step that fails says so, with its status (one failed once
+# in 1,400 runs with nothing said, 3 January 2027). Needs WINEBOOT and WINESERVER (tests/windows/).
 function(plovantric_add_wine_prefix name prefix fixture)
   plovantric_wine_environment(environment ${prefix})
   set(remove "")
@@ -180,7 +181,8 @@ function(plovantric_add_wine_prefix name prefix fixture)
   endif()
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${environment}
-            sh -c "${remove}\"$1\" --init && \"$2\" -w" prepare ${WINEBOOT} ${WINESERVER})
+            sh -c "${remove}\"$1\" --init || { echo \"wineboot --init ended with status $?\"; exit 1; }
+                   \"$2\" -w || { echo \"wineserver -w ended with status $?\"; exit 1; }" prepare ${WINEBOOT} ${WINESERVER})
   # Two prefixes made at once have failed ("could not load kernel32.dll"), so each entry that makes one takes this
   # lock.
   set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${fixture} RESOURCE_LOCK wineboot)
