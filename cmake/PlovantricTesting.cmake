@@ -171,8 +171,9 @@ endfunction()
 
 # plovantric_add_wine_prefix(NAME PREFIX FIXTURE [FRESH]): an entry NAME that makes Wine's prefix in folder PREFIX,
 # as the setup of fixture FIXTURE; FRESH removes what an earlier run left there first. Wine's own output is off, and
-# no display is given, so that making it opens no window; a step that fails says so, with its status (one failed once
-# in 1,400 runs with nothing said, 3 January 2027). Needs WINEBOOT and WINESERVER (tests/windows/).
+# no display is given, so that making it opens no window; a step that fails says so, with its status (one entry
+# failed once in ten runs with nothing said, 3 January 2027: see docs/testing.md). Needs WINEBOOT and WINESERVER
+# (tests/windows/).
 function(plovantric_add_wine_prefix name prefix fixture)
   plovantric_wine_environment(environment ${prefix})
   set(remove "")
