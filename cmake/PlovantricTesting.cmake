@@ -25,7 +25,7 @@ endif()
 set(plovantricDefaultTimeout 300)
 
 # How much of the machine an entry takes, by the kind of work it does. ctest counts the processors as a resource of
-# the tree (the resource spec file written here: as many as nproc counts where the tree is configured), and starts an
+# the tree (processors.json, written here: as many as nproc counts where the tree is configured), and starts an
 # entry only once the processors that it asks for (its RESOURCE_GROUPS) are free, so that no more work runs at once
 # than they carry, and no entry that mostly waits holds one: its parallel level (--parallel) bounds how many entries
 # run at once, those that ask for none among them. A page suite runs three pages at once for each processor it is
@@ -56,13 +56,6 @@ set(plovantricProcessors_wine 0)
 set(plovantricProcessors_build 1)
 set(plovantricProcessors_window 1)
 
-# plovantric_processors(TEST COUNT): TEST asks ctest for COUNT of the tree's processors (none for 0).
-function(plovantric_processors test count)
-  if(count GREATER 0)
-    set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS processors:${count})
-  endif()
-endfunction()
-
 # plovantric_timeout(VARIABLE SECONDS): sets VARIABLE to SECONDS times the factor, rounded up.
 function(plovantric_timeout variable seconds)
   math(EXPR scaled "(${seconds} * ${plovantricTimeoutHundredths} + 99) / 100")
@@ -85,7 +78,9 @@ function(plovantric_schedule test)
   endif()
   plovantric_timeout(timeout ${schedule_TIMEOUT})
   set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
-  plovantric_processors(${test} ${plovantricProcessors_${schedule_KIND}})
+  if(plovantricProcessors_${schedule_KIND} GREATER 0)
+    set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS processors:${plovantricProcessors_${schedule_KIND}})
+  endif()
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT PLOVANTRIC_TIMEOUT_SCALE=${PLOVANTRIC_TIMEOUT_SCALE})
 endfunction()
 
